@@ -242,6 +242,7 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexFormat, co
         if (buffer != nullptr && buffer->dataBuffer != nullptr)
             buffer->dataBuffer->RecordUse();
     }
+    AfterDrawCall();
 }
 
 void GfxDeviceGLES::StereoImpl::DrawSinglePass(const StereoDrawArgs&, bool singlePass)
@@ -373,6 +374,7 @@ void GfxDeviceGLES::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStre
         if (buffer != nullptr && buffer->dataBuffer != nullptr)
             buffer->dataBuffer->RecordUse();
     }
+    AfterDrawCall();
 }
 
 void GfxDeviceGLES::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t argumentsOffset)
@@ -383,12 +385,14 @@ void GfxDeviceGLES::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeB
     m_EnabledBarriers = kBarriersIndirectDraw;
     BeforeDrawCall();
     m_Api.DrawArraysIndirect(topology, argumentBuffer, argumentsOffset);
+    AfterDrawCall();
 }
 
 void GfxDeviceGLES::DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount)
 {
     BeforeDrawCall();
     m_Api.DrawArrays(topology, 0, vertexCount, instanceCount);
+    AfterDrawCall();
 }
 
 void GfxDeviceGLES::DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int32_t indexCount,
@@ -402,6 +406,7 @@ void GfxDeviceGLES::DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer
     m_Api.BindElementArrayBuffer(indices->dataBuffer->buffer);
     m_Api.DrawIndexed(topology, uint64_t(std::max(firstIndex, 0)) * uint64_t(indexSize), indexCount, 0, instanceCount,
                       indexSize);
+    AfterDrawCall();
 }
 
 void GfxDeviceGLES::DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, ComputeBufferID arguments,
@@ -415,4 +420,5 @@ void GfxDeviceGLES::DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, G
     BeforeDrawCall();
     m_Api.BindElementArrayBuffer(indices->dataBuffer->buffer);
     m_Api.DrawIndexedIndirect(topology, argumentBuffer, argumentsOffset);
+    AfterDrawCall();
 }

@@ -329,6 +329,24 @@ void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix)
     m_State.programChanged = true;
 }
 
+void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    GfxThreadableDevice::SetViewMatrix(matrix);
+    m_Stereo.UploadMonoStereoMatrices(kMonoStereoView | kMonoStereoViewProjection);
+}
+
+void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    GfxThreadableDevice::SetProjectionMatrix(matrix);
+    m_Stereo.UploadMonoStereoMatrices(kMonoStereoProjection | kMonoStereoViewProjection);
+}
+
+void GfxDeviceGLES::UpdateViewProjectionMatrix()
+{
+    GfxThreadableDevice::UpdateViewProjectionMatrix();
+    m_Stereo.UploadMonoStereoMatrices(kMonoStereoViewProjection);
+}
+
 void GfxDeviceGLES::SetSRGBWrite(bool enable)
 {
     m_State.requestedSRGBWrite = enable;

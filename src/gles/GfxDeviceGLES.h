@@ -110,6 +110,11 @@ public:
     // The culling flip.
     void SetFrontFaceWinding(bool flip) override;
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    // The mono stereo globals follow the device's own matrices: shaders that read them outside a
+    // single-pass pass see the view and projection the draw uses.
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void UpdateViewProjectionMatrix() override;
 
     void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() const override { return m_State.requestedViewport; }
@@ -136,6 +141,8 @@ public:
                             int32_t instanceArraySize) override;
     // The stereo variants of a buffer: left and right are used for each eye's draws.
     void SetStereoConstantBuffers(uint32_t targetName, uint32_t leftName, uint32_t rightName, uint32_t size);
+    // The same by the buffers' shader names, as the stereo part maps its buffers at start-up.
+    void SetStereoConstantBufferMapping(const char* left, const char* right, const char* target, int32_t size) override;
     // Binds a compute buffer the device knows for a program's buffer parameter, as a compute
     // kernel's buffers are bound: at the parameter's bind index (none for a counter without a
     // block), with its counter. The program may write it. Others are ignored.
@@ -362,7 +369,8 @@ public:
     bool IsReadyToRender() const override { return true; }
     // Binds the pending render target, makes the current program's variant current with its
     // changed uniforms, sends the built-in matrices that changed and uploads dirty constant
-    // buffers.
+    // buffers; in an instanced or multi-view pass drawn for one eye, the other eye's matrices
+    // read as zero for the draw.
     void BeforeDrawCall() override;
 
     // ---- Frames, contexts and threads
@@ -423,6 +431,9 @@ private:
         {
             m_Device.CreateStereoConstantBuffer(index, int32_t(uint32_t(id)), uint32_t(id >> 32), data);
         }
+        // The eye's constant-buffer variants are committed and bound; after an eye switch only the
+        // buffers that have variants.
+        void SelectEye(int32_t eye, bool switched) override { m_Device.m_ConstantBuffers->Commit(eye, switched); }
         // One eye of a side-by-side draw: the stereo part picks the eyes and switches between them.
         void DrawSinglePass(const StereoDrawArgs& draw, bool singlePass) override;
 
@@ -438,6 +449,9 @@ private:
     static constexpr int kStereoSlotCount = 4;
 
     void UploadBuiltinMatrices();
+    // Every draw that ran BeforeDrawCall ends here: the other eye's matrices that a one-eye
+    // pass hid for the draw are put back.
+    void AfterDrawCall();
     // The program's channels, or every channel the declaration has without a program.
     uint32_t DrawChannelMask(const VertexDeclarationGLES& declaration) const;
     void CheckGeometryTopology(int32_t topology) const;

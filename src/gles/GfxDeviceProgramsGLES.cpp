@@ -3,6 +3,7 @@
 #include "core/math/Matrix4x4f.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/programs/GpuProgram.h"
+#include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "gles/BufferGLES.h"
 #include "gles/DataBufferGLES.h"
@@ -110,6 +111,12 @@ void GfxDeviceGLES::SetStereoConstantBuffers(uint32_t targetName, uint32_t leftN
     m_ConstantBuffers->SetStereoPair(leftName, rightName, targetName, size);
 }
 
+void GfxDeviceGLES::SetStereoConstantBufferMapping(const char* left, const char* right, const char* target, int32_t size)
+{
+    SetStereoConstantBuffers(uint32_t(GetPropertyID(target)), uint32_t(GetPropertyID(left)), uint32_t(GetPropertyID(right)),
+                             uint32_t(size));
+}
+
 // ---- Before each draw
 
 void GfxDeviceGLES::BeforeDrawCall()
@@ -118,8 +125,15 @@ void GfxDeviceGLES::BeforeDrawCall()
     if (m_CurrentProgram != nullptr)
         m_CurrentProgram->ApplyBeforeDraw(m_ProgramChangeCount, m_ConstantBufferVersion, m_Api, m_State);
     UploadBuiltinMatrices();
-    // Mono draws: every buffer's own copy.
-    m_ConstantBuffers->Commit(ConstantBufferListGLES::kEyeBoth, false);
+    // A pass drawn for one eye in the instanced or multi-view modes hides the other eye for the
+    // draw (its projection reads as zero); otherwise nothing.
+    m_Stereo.BeginSinglePassStereo();
+    // The instanced and multi-view modes draw both eyes at once from the buffers' per-eye
+    // variants (the stereo globals read the block that holds both eyes); every other draw uses
+    // each buffer's own copy (a side-by-side eye commits its variants as it is drawn).
+    const int32_t stereo = m_RenderState.singlePassStereo;
+    const bool bothEyesAtOnce = stereo == kSinglePassStereoInstancing || stereo == kSinglePassStereoMultiview;
+    m_ConstantBuffers->Commit(bothEyesAtOnce ? ConstantBufferListGLES::kEyeLeft : ConstantBufferListGLES::kEyeBoth, false);
     if (GetGraphicsCaps().featureFlags & kGfxFeatureRandomWrite)
     {
         const int32_t bufferBindings = m_CurrentProgramParams != nullptr ? int32_t(m_CurrentProgramParams->bufferParams.size()) : 0;
@@ -132,6 +146,11 @@ void GfxDeviceGLES::BeforeDrawCall()
         }
         ApplyPendingBarriers();
     }
+}
+
+void GfxDeviceGLES::AfterDrawCall()
+{
+    m_Stereo.BeginSinglePassStereoKeepingMatrices();
 }
 
 void GfxDeviceGLES::UploadBuiltinMatrices()

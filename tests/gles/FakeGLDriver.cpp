@@ -35,6 +35,12 @@ void Record(const char* name, A... args)
     FakeGLDriver::Current().calls.push_back(out.str());
 }
 
+void KeepUpload(const void* data, GLsizeiptr size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    FakeGLDriver::Current().uploads.emplace_back(bytes, bytes + (bytes != nullptr && size > 0 ? size : 0));
+}
+
 #define FAKE(name, params, ...) \
     gl.name = [] params { Record(#name, ##__VA_ARGS__); }
 } // namespace
@@ -255,8 +261,15 @@ void InstallFakeGL(GLEntryPointsGLES& gl)
     FAKE_MATRIX(glUniformMatrix4x3fv);
 #undef FAKE_MATRIX
     // The fourth value says whether data came with the call.
-    FAKE(glBufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage), target, size, usage, data != nullptr ? 1 : 0);
-    FAKE(glBufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void*), target, offset, size);
+    gl.glBufferData = [](GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+        Record("glBufferData", target, size, usage, data != nullptr ? 1 : 0);
+        if (data != nullptr)
+            KeepUpload(data, size);
+    };
+    gl.glBufferSubData = [](GLenum target, GLintptr offset, GLsizeiptr size, const void* data) {
+        Record("glBufferSubData", target, offset, size);
+        KeepUpload(data, size);
+    };
     FAKE(glViewport, (GLint x, GLint y, GLsizei w, GLsizei h), x, y, w, h);
     FAKE(glScissor, (GLint x, GLint y, GLsizei w, GLsizei h), x, y, w, h);
     FAKE(glPolygonOffset, (GLfloat factor, GLfloat units), factor, units);

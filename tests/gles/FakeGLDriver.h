@@ -40,6 +40,9 @@ struct FakeGLDriver
     uintptr_t signalledFences = 0;
     // The bytes glMapBufferRange hands out.
     std::vector<unsigned char> mapped;
+    // The bytes each glBufferData (with data) and glBufferSubData call received, in call order
+    // since the last Clear.
+    std::vector<std::vector<unsigned char>> uploads;
     // Vertex arrays that exist (glIsVertexArray answers from it; tests erase names to play a
     // platform that deleted them).
     std::set<GLuint> vertexArrays;
@@ -49,7 +52,11 @@ struct FakeGLDriver
     static FakeGLDriver& Current();
     // Calls logged since the last Clear, joined by spaces.
     std::string Log() const;
-    void Clear() { calls.clear(); }
+    void Clear()
+    {
+        calls.clear();
+        uploads.clear();
+    }
 };
 
 // "name(a,b,...)" as the fakes log a call with integer arguments.

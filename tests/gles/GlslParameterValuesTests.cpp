@@ -1,8 +1,10 @@
 // GLSL parameter values over the recording GL fakes: plain writes into the uniform cache,
 // constant-buffer writes and their slot rules, value blocks of a stream, and the device's
 // draws with their primitive counts.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -353,6 +355,220 @@ TEST_F(FakeDrawTest, DrawsCountPrimitivesAndStereoInstancingDoublesInstances)
     device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &single, 1, declaration);
     EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawArraysInstanced", {GL_TRIANGLES, 0, 3, 3})), 1u) << driver->Log();
     EXPECT_EQ(CountGLCalls(*driver, "glDraw"), 1u) << driver->Log();
+    device->SetSinglePassStereo(kSinglePassStereoNone);
+}
+
+// Stereo over the fakes: the device starts with the shader name registry, so that each stereo
+// buffer is an entry of its own.
+class FakeStereoDrawTest : public FakeDrawTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_MadeRegistry = !IsPropertyNameRegistryCreated();
+        InitializePropertyNameRegistry();
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_MadeRegistry)
+            CleanupPropertyNameRegistry();
+    }
+    int32_t StereoBuffer(const char* name)
+    {
+        return device->GetConstantBufferList().FindIndex(ConstantBufferListGLES::MakeKey(1088, uint32_t(GetPropertyID(name))));
+    }
+
+    static bool s_MadeRegistry;
+};
+bool FakeStereoDrawTest::s_MadeRegistry = false;
+
+TEST_F(FakeStereoDrawTest, StartUpGivesTheStereoBuffersTheirEyeVariants)
+{
+    // Eye draws read the stereo globals from the block of both eyes and the eye index from the
+    // eye's own buffer.
+    const ConstantBufferListGLES& buffers = device->GetConstantBufferList();
+    const auto entry = [&](const char* name, uint32_t size) -> const ConstantBufferGLES* {
+        const int32_t index = buffers.FindIndex(ConstantBufferListGLES::MakeKey(size, uint32_t(GetPropertyID(name))));
+        return index >= 0 ? buffers[size_t(index)].buffer : nullptr;
+    };
+    const struct
+    {
+        const char* target;
+        const char* left;
+        const char* right;
+        uint32_t size;
+    } rows[] = {
+        {"TolvaStereoGlobals", "TolvaStereoGlobals_LeftRight", "TolvaStereoGlobals_LeftRight", 1088},
+        {"TolvaStereoEyeIndex", "TolvaEyeIndex_Left", "TolvaEyeIndex_Right", 16},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.target);
+        const ConstantBufferGLES* target = entry(row.target, row.size);
+        ASSERT_NE(target, nullptr);
+        ASSERT_NE(entry(row.left, row.size), nullptr);
+        EXPECT_EQ(target->leftEye, entry(row.left, row.size));
+        EXPECT_EQ(target->rightEye, entry(row.right, row.size));
+    }
+}
+
+TEST_F(FakeStereoDrawTest, TransformChangesRefreshTheMonoStereoGlobals)
+{
+    // The left-eye entries of "TolvaStereoGlobals" are what shaders read outside a single-pass
+    // pass: each transform change brings the ones it alters up to the device's own matrices.
+    ConstantBufferListGLES& buffers = device->GetConstantBufferList();
+    const int32_t index = StereoBuffer("TolvaStereoGlobals");
+    ASSERT_GE(index, 0);
+    ASSERT_NE(index, StereoBuffer("TolvaStereoGlobals_LeftRight"));
+    const uint8_t* globals = buffers[size_t(index)].buffer->data;
+    const Matrix4x4f* builtins = device->GetBuiltinParamValues().matrices;
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(1, 2, 3));
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.5f, 0.5f, 40.0f);
+
+    enum : uint32_t
+    {
+        kProj = 1,
+        kView = 2,
+        kInvView = 4,
+        kViewProj = 8
+    };
+    const struct
+    {
+        const char* name;
+        void (*change)(GfxDeviceGLES&, const Matrix4x4f&, const Matrix4x4f&);
+        uint32_t refreshed;
+    } rows[] = {
+        {"view", [](GfxDeviceGLES& d, const Matrix4x4f& v, const Matrix4x4f&) { d.SetViewMatrix(v); }, kView | kInvView | kViewProj},
+        {"projection", [](GfxDeviceGLES& d, const Matrix4x4f&, const Matrix4x4f& p) { d.SetProjectionMatrix(p); }, kProj | kViewProj},
+        {"view-projection", [](GfxDeviceGLES& d, const Matrix4x4f&, const Matrix4x4f&) { d.UpdateViewProjectionMatrix(); }, kViewProj},
+    };
+    const struct
+    {
+        uint32_t bit;
+        uint32_t offset;
+        int builtin;
+    } entries[] = {{kProj, 0, kShaderMatProj}, {kView, 128, kShaderMatView}, {kInvView, 256, kShaderMatInvView}, {kViewProj, 384, kShaderMatViewProj}};
+    float marker[16];
+    std::fill(std::begin(marker), std::end(marker), 7.0f);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        for (const auto& entry : entries)
+            buffers.UpdateData(index, entry.offset, marker, sizeof(marker));
+        row.change(*device, view, projection);
+        for (const auto& entry : entries)
+        {
+            SCOPED_TRACE(entry.offset);
+            if ((row.refreshed & entry.bit) != 0)
+            {
+                EXPECT_EQ(std::memcmp(globals + entry.offset, builtins[entry.builtin].m_Data, 64), 0);
+            }
+            else
+            {
+                EXPECT_EQ(std::memcmp(globals + entry.offset, marker, 64), 0);
+            }
+        }
+    }
+    // The values are the device's: the view-projection is its projection times its view.
+    Matrix4x4f product;
+    MultiplyMatrices4x4(builtins[kShaderMatProj], view, product);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(reinterpret_cast<const float*>(globals + 384)[i], product.m_Data[i]) << i;
+}
+
+TEST_F(FakeStereoDrawTest, AnEyeOfItsOwnInAnInstancedPassHidesTheOtherEyeForTheDraw)
+{
+    // The per-eye stereo globals as the draw's upload carries them: the eye the pass is not
+    // drawing has a zero projection and view-projection, so its instance is culled; the kept
+    // matrices are back in the buffer after the draw.
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.0f, 0.5f, 40.0f);
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(0, 0, -5));
+    for (int32_t eye : {kStereoscopicEyeLeft, kStereoscopicEyeRight})
+    {
+        device->SetStereoMatrix(eye, kStereoMatrixProjection, projection);
+        device->SetStereoMatrix(eye, kStereoMatrixView, view);
+    }
+    const uint8_t* kept = device->GetStereoImpl().GetStereoConstantBlock(1);
+    ConstantBufferListGLES& buffers = device->GetConstantBufferList();
+    const int32_t index = StereoBuffer("TolvaStereoGlobals_LeftRight");
+    const int32_t globals = StereoBuffer("TolvaStereoGlobals");
+    ASSERT_GE(index, 0);
+    ASSERT_GE(globals, 0);
+    ASSERT_NE(index, globals);
+    const uint8_t* copy = buffers[size_t(index)].buffer->data;
+    // A program reads the stereo globals at binding 0.
+    buffers.SetBinding(globals, 0);
+    // The per-eye block's uploads (the eye scale-offsets tell it from the mono block).
+    const auto perEyeUploads = [&] {
+        std::vector<const std::vector<unsigned char>*> found;
+        for (const auto& upload : driver->uploads)
+            if (upload.size() == 1088 && std::memcmp(upload.data() + 1056, kept + 1056, 32) == 0)
+                found.push_back(&upload);
+        return found;
+    };
+    const uint8_t zero[64] = {};
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+
+    // Both eyes in one instanced draw: the stereo globals' binding holds the block of both eyes.
+    device->SetSinglePassStereo(kSinglePassStereoInstancing);
+    driver->Clear();
+    device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &range, 1, declaration);
+    const DataBufferGLES* perEye = buffers[size_t(index)].buffer->gpuBuffer;
+    ASSERT_NE(perEye, nullptr);
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glBindBufferBase", {GL_UNIFORM_BUFFER, 0, perEye->buffer})), 1u) << driver->Log();
+    ASSERT_FALSE(perEyeUploads().empty()) << driver->Log();
+    EXPECT_EQ(std::memcmp(perEyeUploads().back()->data(), kept, 1088), 0);
+
+    const struct
+    {
+        int32_t mode;
+        int32_t activeEye;
+        uint32_t hidden; // byte offset of the hidden eye's entries in each pair
+    } rows[] = {
+        {kSinglePassStereoInstancing, kStereoActiveEyeLeft, 64},
+        {kSinglePassStereoInstancing, kStereoActiveEyeRight, 0},
+        {kSinglePassStereoMultiview, kStereoActiveEyeRight, 0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.mode * 10 + row.activeEye);
+        device->SetSinglePassStereo(row.mode);
+        device->SetStereoActiveEye(row.activeEye);
+        driver->Clear();
+        device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &range, 1, declaration);
+        // What the draw read is the last upload, and none comes after the draw.
+        const auto uploads = perEyeUploads();
+        ASSERT_FALSE(uploads.empty()) << driver->Log();
+        const unsigned char* drawn = uploads.back()->data();
+        const auto draw = std::find_if(driver->calls.begin(), driver->calls.end(),
+                                       [](const std::string& call) { return call.rfind("glDraw", 0) == 0; });
+        ASSERT_NE(draw, driver->calls.end()) << driver->Log();
+        EXPECT_EQ(std::count_if(draw, driver->calls.end(), [](const std::string& call) { return call.rfind("glBuffer", 0) == 0; }), 0)
+            << driver->Log();
+        const uint32_t shown = 64 - row.hidden;
+        for (uint32_t entry : {0u, 384u})
+        {
+            EXPECT_EQ(std::memcmp(drawn + entry + row.hidden, zero, 64), 0) << entry;
+            EXPECT_EQ(std::memcmp(drawn + entry + shown, kept + entry + shown, 64), 0) << entry;
+        }
+        EXPECT_EQ(std::memcmp(drawn + 128, kept + 128, 128), 0) << "views are not hidden";
+        EXPECT_EQ(std::memcmp(copy, kept, 1088), 0) << "the kept matrices are back after the draw";
+    }
+
+    // Both eyes again: the draw's upload carries both eyes' matrices.
+    device->SetSinglePassStereo(kSinglePassStereoInstancing);
+    device->SetStereoActiveEye(kStereoActiveEyeBoth);
+    driver->Clear();
+    device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &range, 1, declaration);
+    const auto uploads = perEyeUploads();
+    ASSERT_FALSE(uploads.empty()) << driver->Log();
+    EXPECT_EQ(std::memcmp(uploads.back()->data(), kept, 1088), 0);
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawArraysInstanced", {GL_TRIANGLES, 0, 3, 2})), 1u) << driver->Log();
     device->SetSinglePassStereo(kSinglePassStereoNone);
 }
 

@@ -937,6 +937,80 @@ TEST_F(MesaValuesTest, AThreeByThreeMatrixInABlockReachesTheDrawColumnByColumn)
     EXPECT_EQ(DrawCentre(), (std::vector<uint8_t>{64, 128, 191, 255}));
 }
 
+// Instanced stereo on the real driver: each instance is an eye (instance ID & 1) that takes its
+// view-projection and its half of the target (its scale-offset) from the stereo globals.
+constexpr const char* kStereoEyesProgram = "#version 300 es\n"
+                                           "#ifdef VERTEX\n"
+                                           "layout(std140) uniform TolvaStereoGlobals {\n"
+                                           "  highp mat4 eyeP[2]; highp mat4 eyeV[2]; highp mat4 eyeInvV[2]; highp mat4 eyeVP[2];\n"
+                                           "  highp mat4 eyeCameraP[2]; highp mat4 eyeCameraInvP[2];\n"
+                                           "  highp mat4 eyeWorldToCamera[2]; highp mat4 eyeCameraToWorld[2];\n"
+                                           "  highp vec4 eyeCameraPosition[2]; highp vec4 eyeScaleOffset[2];\n"
+                                           "};\n"
+                                           "in highp vec4 in_POSITION0;\n"
+                                           "void main() {\n"
+                                           "  int eye = gl_InstanceID & 1;\n"
+                                           "  highp vec4 clip = eyeVP[eye] * in_POSITION0;\n"
+                                           "  highp vec4 so = eyeScaleOffset[eye];\n"
+                                           "  clip.x = clip.x * so.x + (so.x + 2.0 * so.z - 1.0) * clip.w;\n"
+                                           "  gl_Position = clip;\n"
+                                           "}\n"
+                                           "#endif\n"
+                                           "#ifdef FRAGMENT\n"
+                                           "out lowp vec4 fragColour;\n"
+                                           "void main() { fragColour = vec4(1.0); }\n"
+                                           "#endif\n";
+
+TEST_F(MesaDrawTest, InstancedStereoDrawsEachActiveEyeIntoItsHalf)
+{
+    GpuProgramCreationParams params;
+    GlslGpuProgramGLES* program = MakeProgram(kStereoEyesProgram, params);
+    ASSERT_NE(program, nullptr);
+    // A quad over the whole target, which each eye squeezes into its half.
+    const float quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
+    GfxBufferDesc desc;
+    desc.size = sizeof(quad);
+    desc.target = kGfxBufferTargetVertex;
+    GfxBuffer* buffer = device->CreateBuffer(desc, quad);
+    VertexDeclaration* declaration = device->GetVertexDeclaration(Layout({{0, ChannelInfo{0, 0, 0, 3}}}));
+    const Matrix4x4f identity;
+    for (int32_t eye : {kStereoscopicEyeLeft, kStereoscopicEyeRight})
+    {
+        device->SetStereoMatrix(eye, kStereoMatrixProjection, identity);
+        device->SetStereoMatrix(eye, kStereoMatrixView, identity);
+    }
+    ShaderPropertySheet material(kMemTempAlloc);
+    SetShaders(program, params.paramSet, &material);
+
+    const struct
+    {
+        int32_t activeEye;
+        bool left, right;
+    } rows[] = {
+        {kStereoActiveEyeBoth, true, true},
+        {kStereoActiveEyeLeft, true, false},
+        {kStereoActiveEyeRight, false, true},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.activeEye);
+        device->Clear(1, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        device->SetSinglePassStereo(kSinglePassStereoInstancing);
+        device->SetStereoActiveEye(row.activeEye);
+        const VertexStreamSource stream{buffer, 12};
+        DrawBuffersRange range;
+        range.vertexCount = 6;
+        device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &range, 1, declaration);
+        device->SetStereoActiveEye(kStereoActiveEyeBoth);
+        device->SetSinglePassStereo(kSinglePassStereoNone);
+        const std::vector<uint8_t> pixels = ReadPixels();
+        EXPECT_EQ(Pixel(pixels, kSize / 4, kSize / 2)[0], row.left ? 255 : 0) << "left half";
+        EXPECT_EQ(Pixel(pixels, 3 * kSize / 4, kSize / 2)[0], row.right ? 255 : 0) << "right half";
+    }
+    EXPECT_EQ(gles->GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
+    device->DeleteBuffer(buffer);
+}
+
 TEST_F(MesaValuesTest, PlainUniformsAreSentOncePerVariantAndAgainToAFreshVariant)
 {
     GpuProgramCreationParams params;

@@ -102,12 +102,14 @@ public:
 
     // ---- Hooks the back ends call around single-pass stereo draws. They read the device's
     // stereo active eye (mask: 1 left, 2 right, 3 both) and its single-pass mode.
-    // Begins a pass in the single-pass modes (2, 3) unless both eyes are active: the active eye's
-    // projection and view-projection entries of block 1 are uploaded as zero, and the current eye
-    // is selected.
+    // Begins a pass in the single-pass modes (2, 3) unless both eyes are active: block 1's
+    // projection and view-projection entries of the eye that is not drawn are uploaded as zero,
+    // and the current eye is selected. A back end runs it before each draw, so that a pass drawn for one eye culls
+    // the other eye's instance or view.
     void BeginSinglePassStereo();
     // The same pass begin keeping block 1's own projection and view-projection entries, without
-    // selecting the eye.
+    // selecting the eye. A back end runs it after each draw: it puts back what the first form
+    // hid.
     void BeginSinglePassStereoKeepingMatrices();
     // Toggles the current eye and selects it.
     void SwitchStereoEye();
