@@ -1,6 +1,9 @@
 // Audio clips, sources and settings, and the audio extension manager, over recording natives.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "../ApiTestSupport.h"
 #include "ModuleNatives.h"
 #include "api/audio/AudioExtensionManager.h"
@@ -91,13 +94,21 @@ TEST_F(AudioModule, CreateChecksTheNameFirstThenTheSizesBeforeAnyNativeClip)
         {"tone", 100, 0, 44100, "System.ArgumentException"},
         {"tone", 100, 1, 0, "System.ArgumentException"},
     };
+    std::set<std::string> sizeMessages;
     for (const Case& c : cases)
     {
         System::Exception* e = CatchManaged([&] {
             AudioClip::Create(c.name != nullptr ? Str(c.name) : nullptr, c.length, c.channels, c.frequency, false);
         });
         EXPECT_EQ(ClassNameOf(e), c.exception) << c.length << " " << c.channels << " " << c.frequency;
+        if (e != nullptr && c.name != nullptr)
+        {
+            sizeMessages.insert(ApiTests::MessageOf(e));
+        }
     }
+    // Each size check says which size was wrong.
+    EXPECT_EQ(sizeMessages.size(), 3u);
+    EXPECT_EQ(sizeMessages.count(""), 0u);
     EXPECT_TRUE(Calls().empty()) << "no native clip was made";
 }
 
