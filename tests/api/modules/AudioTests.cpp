@@ -1,6 +1,9 @@
 // Audio clips, sources and settings, and the audio extension manager, over recording natives.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "../ApiTestSupport.h"
 #include "ModuleNatives.h"
 #include "api/audio/AudioExtensionManager.h"
@@ -91,13 +94,21 @@ TEST_F(AudioModule, CreateChecksTheNameFirstThenTheSizesBeforeAnyNativeClip)
         {"tone", 100, 0, 44100, "System.ArgumentException"},
         {"tone", 100, 1, 0, "System.ArgumentException"},
     };
+    std::set<std::string> sizeMessages;
     for (const Case& c : cases)
     {
         System::Exception* e = CatchManaged([&] {
             AudioClip::Create(c.name != nullptr ? Str(c.name) : nullptr, c.length, c.channels, c.frequency, false);
         });
         EXPECT_EQ(ClassNameOf(e), c.exception) << c.length << " " << c.channels << " " << c.frequency;
+        if (e != nullptr && c.name != nullptr)
+        {
+            sizeMessages.insert(ApiTests::MessageOf(e));
+        }
     }
+    // Each size check says which size was wrong.
+    EXPECT_EQ(sizeMessages.size(), 3u);
+    EXPECT_EQ(sizeMessages.count(""), 0u);
     EXPECT_TRUE(Calls().empty()) << "no native clip was made";
 }
 
@@ -288,6 +299,55 @@ TEST_F(AudioModule, AMatchingEntryAttachesItsExtensionWithThePendingProperties)
     AudioSettings::InvokeOnAudioSourcePlay(source);
     EXPECT_TRUE(CallsStarting("CreateInstanceFromType").empty());
     EXPECT_EQ(Listed(), 1);
+}
+
+// A starting source whose clip is ambisonic gets the decoder of the configured plug-in,
+// started and listed; a clip that is not ambisonic, or none, asks for no decoder.
+TEST_F(AudioModule, ASourceStartingAnAmbisonicClipStartsItsDecoder)
+{
+    ModuleState().decoderPlugin = "Decoder";
+    Ref<AudioExtensionTypeRef> type = cilnat::NewObject<AudioExtensionTypeRef>();
+    type->nameSpace = Str("ModuleTests");
+    type->typeName = Str("RecordingSourceExtension");
+    type->assemblyName = Str("ModuleTests");
+    Ref<AmbisonicExtensionEntry> entry = cilnat::NewObject<AmbisonicExtensionEntry>();
+    entry->name = PropertyName(Str("Decoder"));
+    entry->type = type;
+    Manager::m_SourceAmbisonicDecoderExtensionTypes.Get()->Add(entry);
+    Ref<AudioClip> clip = Live<AudioClip>();
+
+    struct Case
+    {
+        const char* what;
+        bool hasClip;
+        bool ambisonic;
+        bool decoded;
+    };
+    const Case cases[] = {
+        {"no clip", false, true, false},
+        {"plain clip", true, false, false},
+        {"ambisonic clip", true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Calls().clear();
+        Manager::m_SourceExtensionsToUpdate.Get()->Clear();
+        Ref<AudioSource> source = Live<AudioSource>();
+        ModuleState().playing[source.Get()] = true;
+        ModuleState().sourceClip = c.hasClip ? clip.Get() : nullptr;
+        ModuleState().clipAmbisonic = c.ambisonic;
+        AudioSettings::InvokeOnAudioSourcePlay(source);
+        EXPECT_EQ(source->spatializerExtension.Get(), nullptr);
+        EXPECT_EQ(source->ambisonicExtension.Get() != nullptr, c.decoded);
+        EXPECT_EQ(CallsStarting("OnSourcePlay").size(), c.decoded ? 1u : 0u);
+        EXPECT_EQ(Listed(), c.decoded ? 1 : 0);
+        if (c.decoded)
+        {
+            EXPECT_EQ(source->ambisonicExtension->get_audioSource().Get(), source.Get());
+        }
+    }
+    ModuleState().sourceClip = nullptr;
 }
 
 TEST_F(AudioModule, TypeResolutionAddsTheAudioModuleToANameWithoutAssembly)

@@ -207,3 +207,26 @@ TEST_F(TextModule, TextureRebuiltRunsStaticSubscribersBeforeTheFontsCallback)
     EXPECT_EQ(order, (std::vector<std::string>{"static null"}));
     EXPECT_EQ(Font::TextureRebuiltHandlers().Get(), nullptr);
 }
+
+// A subscriber that throws stops the rest of the chain and the font's own callback; the
+// exception leaves the method for the engine to report.
+TEST_F(TextModule, ASubscriberThatThrowsStopsTheRestOfTheRebuildNotification)
+{
+    std::vector<std::string> order;
+    auto first = Font::RebuiltHandler::New([&order](Ref<Font>) { order.push_back("first"); });
+    auto thrower = Font::RebuiltHandler::New([&order](Ref<Font>) {
+        order.push_back("thrower");
+        cilnat::RaiseNew<System::InvalidOperationException>("rebuild failed");
+    });
+    auto last = Font::RebuiltHandler::New([&order](Ref<Font>) { order.push_back("last"); });
+    for (const auto& subscriber : {first, thrower, last})
+        Font::add_textureRebuilt(subscriber);
+    font->rebuildCallback = Font::TextureRebuildCallback::New([&order] { order.push_back("instance"); });
+    System::Exception* e = CatchManaged([&] { Font::InvokeTextureRebuilt_Internal(font); });
+    for (const auto& subscriber : {first, thrower, last})
+        Font::remove_textureRebuilt(subscriber);
+    font->rebuildCallback = nullptr;
+    EXPECT_EQ(ClassNameOf(e), "System.InvalidOperationException");
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "thrower"}));
+    EXPECT_EQ(Font::TextureRebuiltHandlers().Get(), nullptr);
+}
