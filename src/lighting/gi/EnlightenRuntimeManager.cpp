@@ -67,9 +67,8 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     if (LightProbes* probes = GetSceneLightProbes())
         if (probes->GetRealtimeCoefficients() == &m_ProbeOutputs)
             probes->AttachRealtimeCoefficients(nullptr);
-    RemoveAllFromUpdateManager(true);
+    ClearAll();
     ReleaseUpdateManager();
-    ReleaseAtlases();
     if (m_FalloffTable != nullptr)
     {
         m_FalloffTable->Release();
@@ -452,6 +451,25 @@ void EnlightenRuntimeManager::RemoveAllFromUpdateManager(bool unloadData)
     const ProbeSetLookup none;
     SyncSystems(Hash128Set(), unloadData);
     SyncProbeSets(Hash128Set(), unloadData, none);
+}
+
+void EnlightenRuntimeManager::ClearAll()
+{
+    m_DataManager.RemoveUnreferencedSystems(
+        [](const Hash128& hash, void* self) { return static_cast<const EnlightenRuntimeManager*>(self)->IsSystemLive(hash); },
+        this);
+    RemoveAllFromUpdateManager(true);
+    if (m_UpdateManager != nullptr)
+    {
+        m_UpdateManager->Update();
+        // The worker may still be writing outputs the atlases below hold.
+        m_UpdateManager->FlushAndWait();
+    }
+    m_AlbedoRefreshQueue.clear();
+    m_AlbedoApplyQueue.clear();
+    ReleaseAtlases();
+    m_CurrentLights.Clear();
+    m_EnvironmentHash = Hash128();
 }
 
 void EnlightenRuntimeManager::ResizeProbeOutputs(size_t count)

@@ -78,6 +78,10 @@ public:
     void SyncWithLoadedData(const ProbeSetLookup& lookup);
     // Every live system and probe set leaves the kit; with unload their data leaves the store.
     void RemoveAllFromUpdateManager(bool unloadData);
+    // Everything goes: the store's systems no live system uses (loaded data whose adding
+    // failed, or never synced), then every live system and probe set with its data, the
+    // queues, the atlases, the lights sent and the environment hash. The destructor runs it.
+    void ClearAll();
     // Zeroed probe outputs, one record per light probe of the scene.
     void ResizeProbeOutputs(size_t count);
 

@@ -53,6 +53,40 @@ TEST_F(RenderManagerLists, CamerasAreOrderedByDepthThenArrival)
     EXPECT_EQ(Listed(manager.GetOffscreenCameras()), Ids({third}));
 }
 
+// Giving a camera target buffers takes it out of the render manager and back in (it may move
+// between the lists); giving the same buffers again leaves it where it is.
+TEST_F(RenderManagerLists, TheSameTargetBuffersGivenTwiceReRegisterTheCameraOnce)
+{
+    RenderManager* manager = GetRenderManager();
+    ASSERT_NE(manager, nullptr);
+    const auto order = [&](std::initializer_list<Camera*> cameras) {
+        std::vector<int32_t> ours;
+        for (int32_t id : manager->GetOnscreenCameras())
+            for (Camera* camera : cameras)
+                if (camera->GetInstanceID() == id)
+                    ours.push_back(id);
+        return ours;
+    };
+    Camera* a = MakeCamera("A");
+    Camera* b = MakeCamera("B");
+    ASSERT_TRUE(a->IsAddedToManager());
+    ASSERT_EQ(order({a, b}), Ids({a, b}));
+
+    RenderSurfaceBase color, depth, otherColor;
+    color.colorSurface = otherColor.colorSurface = 1;
+    RenderSurfaceBase* colors[] = {&color};
+    a->SetTargetBuffers(nullptr, 1, colors, &depth, nullptr);
+    EXPECT_EQ(order({a, b}), Ids({b, a})) << "re-added behind the camera of equal depth";
+
+    Camera* c = MakeCamera("C");
+    a->SetTargetBuffers(nullptr, 1, colors, &depth, nullptr);
+    EXPECT_EQ(order({a, b, c}), Ids({b, a, c})) << "the same buffers again: not re-registered";
+
+    RenderSurfaceBase* otherColors[] = {&otherColor};
+    a->SetTargetBuffers(nullptr, 1, otherColors, &depth, nullptr);
+    EXPECT_EQ(order({a, b, c}), Ids({b, c, a})) << "new buffers: re-registered";
+}
+
 TEST_F(RenderManagerLists, RemovingTheCurrentCameraMakesTheFirstOnscreenCameraCurrent)
 {
     RenderManager manager;

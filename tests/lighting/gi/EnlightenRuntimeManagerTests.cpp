@@ -152,6 +152,36 @@ TEST_F(GIRuntime, SystemsAndProbeSetsGoLiveAndLeave)
     EXPECT_EQ(ErrorCount(log), 0u) << log.Text();
 }
 
+// Clearing empties the store even of systems that never went live, along with the queues,
+// the lights sent and the environment hash.
+TEST_F(GIRuntime, ClearingRemovesLiveAndNeverLiveSystemsFromTheStore)
+{
+    const gidata::System live = SystemNamed(1), loadedOnly = SystemNamed(2);
+    ASSERT_TRUE(gidata::WriteSystemFiles(folder, live));
+    ASSERT_TRUE(gidata::WriteSystemFiles(folder, loadedOnly));
+    runtime.LoadSystemData(folder.c_str(), SetOf({live.hash}), EnlightenRuntimeManager::kNoTimeLimit);
+    runtime.GetDataManager().CommitNewlyLoaded();
+    runtime.SyncWithLoadedData(ProbeSetLookup());
+    // Loaded after the sync: in the store, never added to the kit.
+    runtime.LoadSystemData(folder.c_str(), SetOf({loadedOnly.hash}), EnlightenRuntimeManager::kNoTimeLimit);
+    runtime.GetDataManager().CommitNewlyLoaded();
+    ASSERT_TRUE(runtime.IsSystemLive(live.hash));
+    ASSERT_FALSE(runtime.IsSystemLive(loadedOnly.hash));
+    ASSERT_NE(runtime.GetDataManager().FindSystem(loadedOnly.hash), nullptr);
+    ASSERT_FALSE(runtime.GetAlbedoRefreshQueue().empty());
+
+    runtime.ClearAll();
+    EXPECT_FALSE(runtime.IsSystemLive(live.hash));
+    EXPECT_EQ(runtime.GetDataManager().FindSystem(live.hash), nullptr);
+    EXPECT_EQ(runtime.GetDataManager().FindSystem(loadedOnly.hash), nullptr) << "a system no live system uses";
+    EXPECT_EQ(runtime.GetDataManager().GetSystemCount(), 0u);
+    EXPECT_TRUE(runtime.GetAlbedoRefreshQueue().empty());
+    EXPECT_TRUE(runtime.GetAlbedoApplyQueue().empty());
+    EXPECT_EQ(runtime.GetCurrentLights().Size(), 0u);
+    EXPECT_EQ(runtime.GetEnvironmentHash(), Hash128());
+    EXPECT_EQ(ErrorCount(log), 0u) << log.Text();
+}
+
 TEST_F(GIRuntime, FailuresAreReportedAndSkipped)
 {
     const gidata::System noCore = SystemNamed(1), noWorkspace = SystemNamed(2), twice = SystemNamed(3),
