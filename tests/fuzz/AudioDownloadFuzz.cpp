@@ -19,6 +19,8 @@
 #include "objects/managers/GameManager.h"
 #include "sound/System.h"
 
+#include "SoundLibraryLeaks.h"
+
 namespace
 {
 int SilentHook(int, const char*, va_list)

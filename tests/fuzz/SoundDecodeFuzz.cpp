@@ -7,12 +7,7 @@
 #include "sound/Result.h"
 #include "sound/System.h"
 
-// libsndfile leaves the Vorbis decoder's set-up behind when it gives up on some damaged Ogg
-// files; that leak is the library's, not the kit's, and the leak checker is told so.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:vorbis_info_init\n";
-}
+#include "SoundLibraryLeaks.h"
 
 namespace
 {
