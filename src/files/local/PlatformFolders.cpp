@@ -79,7 +79,8 @@ PathString GetCachesFolder()
 
 bool TolvaSetExcludeFromBackup(const char* path, bool exclude)
 {
-    // The mark is the extended attribute the platform's backup looks for, one byte 1.
+    // The mark is the extended attribute the platform's backup looks for, one byte 1. Linux
+    // lets an unprivileged process set attributes only in the "user." namespace, hence the prefix.
     static const char kBackupAttribute[] = "user.com.apple.MobileBackup";
     if (path == nullptr)
         return false;

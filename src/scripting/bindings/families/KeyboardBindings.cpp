@@ -21,7 +21,7 @@ struct ConstructorArguments
 };
 
 // One open request.
-struct KeyboardRecord
+struct KeyboardOnScreen
 {
     int32_t keyboardType = 0;
     core::string placeholder;
@@ -38,7 +38,7 @@ bool HasRecord(ScriptingObjectPtr self) { return self != nullptr && NativeRecord
 void ConstructorHelper(ScriptingObjectPtr self, ConstructorArguments* arguments, ScriptingObjectPtr text,
                        ScriptingObjectPtr placeholder)
 {
-    KeyboardRecord& record = CreateNativeRecord<KeyboardRecord>(self, kMemInput);
+    KeyboardOnScreen& record = CreateNativeRecord<KeyboardOnScreen>(self, kMemInput);
     record.keyboardType = int32_t(arguments->keyboardType);
     record.autocorrection = arguments->autocorrection != 0;
     record.multiline = arguments->multiline != 0;
@@ -92,7 +92,7 @@ void GetSelectionInternal(ScriptingObjectPtr, int32_t* start, int32_t* length)
 void KeyboardDestroy(ScriptingObjectPtr self)
 {
     if (HasRecord(self))
-        FreeNativeRecord<KeyboardRecord>(self, kMemInput);
+        FreeNativeRecord<KeyboardOnScreen>(self, kMemInput);
 }
 } // namespace
 
