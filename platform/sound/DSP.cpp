@@ -28,6 +28,14 @@ Result DSPConnection::setMix(float volume)
     return kOK;
 }
 
+Result DSPConnection::getMix(float* volume) const
+{
+    if (volume == nullptr)
+        return kErrInvalidParam;
+    *volume = m_Mix.load(std::memory_order_relaxed);
+    return kOK;
+}
+
 DSP::DSP(System* system, Kind kind) : m_System(system), m_Kind(kind)
 {
     size_t bytes = size_t(system->m_BlockLength) * 2 * sizeof(float);

@@ -22,6 +22,7 @@ class DSPConnection
 public:
     // Scales the input's signal into the output; applied at the next block. NaN or infinity: 35.
     Result setMix(float volume);
+    Result getMix(float* volume) const;
 
 private:
     friend class DSP;

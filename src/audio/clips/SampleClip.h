@@ -61,6 +61,7 @@ public:
         m_LoadInBackground = background;
     }
     void SetTrackerFormat(bool tracker) { m_IsTrackerFormat = tracker; }
+    void SetAmbisonic(bool ambisonic) { m_Ambisonic = ambisonic; }
     void SetCompressionFormat(int32_t format) { m_CompressionFormat = format; }
     void SetResource(const StreamedResource& resource) { m_Resource = resource; }
 

@@ -174,6 +174,7 @@ public:
     bool IsPauseRequested() const { return m_PauseRequested; }
     sound::DSP* GetSpatializerDSP() const { return m_SpatializerDSP; }
     SpatializerData* GetSpatializerData() const { return m_SpatializerData; }
+    AmbisonicData* GetAmbisonicData() const { return m_AmbisonicData; }
     bool AreEffectsVirtual() const { return m_EffectsVirtual; }
     int32_t GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
     AudioExtensionProperties& GetExtensionProperties() { return m_ExtensionProperties; }

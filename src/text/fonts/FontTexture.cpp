@@ -239,6 +239,7 @@ bool FontImpl::ResetTexture()
         texture->SetIsReadable(true);
     else
         texture->SetIsUnreloadable(true);
+    // The one GL device serves both the ES and the desktop core levels, so both re-create.
     const GfxDeviceRenderer renderer = GetTextureDevice().GetRenderer();
     const bool alwaysRecreate = renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
                                 renderer == kGfxRendererOpenGLCore || renderer == kGfxRendererMetal;

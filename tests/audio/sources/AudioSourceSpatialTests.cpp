@@ -2,6 +2,7 @@
 // send, Doppler, the spatializer taking panning and reverb, and the first velocity after awake.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "audio/sources/AudioComponentTestSupport.h"
 #include "player/plugins/NativePlugins.h"
 #include "sound/Channel.h"
+#include "sound/DSP.h"
 #include "support/LogCapture.h"
 
 using namespace audiotest;
@@ -43,6 +45,15 @@ AudioEffectDefinition gSpatializer;
 int32_t SpatializerPlugin(void** out)
 {
     static AudioEffectDefinition* list[] = {&gSpatializer};
+    *out = list;
+    return 1;
+}
+
+AudioEffectDefinition gDecoder;
+AudioEffectParameterDefinition gDecoderParameters[2];
+int32_t DecoderPlugin(void** out)
+{
+    static AudioEffectDefinition* list[] = {&gDecoder};
     *out = list;
     return 1;
 }
@@ -156,6 +167,89 @@ TEST_F(SpatialWorld, TheFirstVelocityAfterAnAwakeFromLoadIsZero)
     EXPECT_EQ(source->GetCache().position, Vector3f(5.0f, 0.0f, 0.0f));
 }
 
+TEST_F(SpatialWorld, AnAmbisonicClipGetsTheSelectedDecoderOrAWarning)
+{
+    AudioClip* clip = NewClip("ambisonic.wav");
+    clip->SetAmbisonic(true);
+
+    // No decoder selected: the clip plays without one, and the source says why.
+    AudioSource* bare = Source(1.0f);
+    bare->SetAudioClip(clip);
+    {
+        LogCapture log;
+        bare->Play(0.0);
+        EXPECT_TRUE(log.Contains("Audio source is playing an ambisonic audio clip, but an ambisonic decoder could not be "
+                                 "created successfully. Make sure an ambisonic decoder is selected in the audio "
+                                 "settings."));
+    }
+    ASSERT_NE(bare->GetAmbisonicData(), nullptr);
+    EXPECT_TRUE(bare->GetAmbisonicData()->parameters.empty());
+    ASSERT_TRUE(bare->GetMainChannel().IsValid());
+    EXPECT_EQ(bare->GetMainChannel()->GetPluginDSP(), nullptr);
+
+    // A decoder with two parameters.
+    gDecoder = AudioEffectDefinition{};
+    gDecoder.structSize = kAudioEffectDefinitionSize;
+    gDecoder.paramStructSize = kAudioEffectParameterDefinitionSize;
+    gDecoder.flags = kAudioEffectFlagAmbisonicDecoder;
+    std::strncpy(gDecoder.name, "Test Decoder", sizeof(gDecoder.name) - 1);
+    for (int i = 0; i < 2; ++i)
+    {
+        gDecoderParameters[i] = AudioEffectParameterDefinition{};
+        std::snprintf(gDecoderParameters[i].name, sizeof(gDecoderParameters[i].name), "P%d", i);
+        gDecoderParameters[i].min = 0.0f;
+        gDecoderParameters[i].max = 10.0f;
+        gDecoderParameters[i].defaultValue = i == 0 ? 0.25f : 3.0f;
+    }
+    gDecoder.numParameters = 2;
+    gDecoder.parameters = gDecoderParameters;
+    ClearNativePlugins();
+    NativePlugin plugin;
+    plugin.audioEffectDefinitions = &DecoderPlugin;
+    RegisterNativePlugin(plugin);
+    int32_t count = 0;
+    audio->GetAudioEffectDefinitions(&count);
+    ASSERT_EQ(count, 1);
+    audio->SetAmbisonicDecoderPlugin("Test Decoder");
+
+    NewListener();
+    AudioSource* decoded = Source(0.5f);
+    decoded->SetAudioClip(clip);
+    Move(*decoded, Vector3f(0.0f, 0.0f, 4.0f));
+    decoded->Play(0.0);
+    AudioFrame();
+    SoundChannel channel = decoded->GetMainChannel();
+    ASSERT_TRUE(channel.IsValid());
+    ASSERT_NE(channel->GetPluginDSP(), nullptr);
+    // Values not known yet are read from the new unit.
+    AmbisonicData* data = decoded->GetAmbisonicData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->parameters.size(), 2u);
+    EXPECT_FLOAT_EQ(data->parameters[0], 0.25f);
+    EXPECT_FLOAT_EQ(data->parameters[1], 3.0f);
+    // Half 3D at a roll-off of 1/4: the decoder's attenuation goes halfway and the volume
+    // takes it; the kit's roll-off still answers the distance, as no spatializer runs.
+    EXPECT_FLOAT_EQ(decoded->GetCache().distanceAttenuation, 0.25f);
+    EXPECT_FLOAT_EQ(channel->m_PluginAttenuation, 0.625f);
+    EXPECT_FLOAT_EQ(channel->m_Volume, decoded->GetCache().volume * 0.625f);
+    EXPECT_FLOAT_EQ(channel->m_DistanceAttenuation.load(), 0.25f);
+    EXPECT_FLOAT_EQ(data->common.spatialBlend.load(), 0.5f);
+    EXPECT_EQ(data->outputChannelCount.load(), decoded->GetCache().outputChannelCount);
+
+    // Known values go to the next channel's unit.
+    data->parameters[1] = 7.0f;
+    decoded->Stop(true);
+    decoded->Play(0.0);
+    channel = decoded->GetMainChannel();
+    ASSERT_TRUE(channel.IsValid());
+    ASSERT_NE(channel->GetPluginDSP(), nullptr);
+    float value = 0.0f;
+    ASSERT_EQ(channel->GetPluginDSP()->getParameter(1, &value, nullptr, 0), sound::kOK);
+    EXPECT_FLOAT_EQ(value, 7.0f);
+    ClearNativePlugins();
+    audio->GetAudioEffectDefinitions(&count);
+}
+
 TEST_F(SpatialWorld, ASpatializerTakesPanningAndTheReverbSendFromTheChannel)
 {
     gSpatializer = AudioEffectDefinition{};
@@ -242,6 +336,71 @@ TEST_F(SpatialWorld, ASpatializerTakesPanningAndTheReverbSendFromTheChannel)
                                  "with the target."));
     }
     EXPECT_TRUE(spatial->GetMainChannel().IsValid()) << "still playing without a spatializer";
+}
+
+TEST_F(SpatialWorld, ASpatializerTakesTheDistanceGainAsVolumeOrAsItsInputMix)
+{
+    // The spatializer's input bit 8: the plug-in applies the attenuation itself.
+    constexpr uint64_t kMixesItsOwnInput = 8;
+    struct Case
+    {
+        uint64_t flags;
+        bool postEffects;
+        bool bypassEffects;
+        float volume;
+        float mix;
+    };
+    // Half 3D at a roll-off of 1/4: the gain is 0.625.
+    const Case cases[] = {
+        {kAudioEffectFlagSpatializer, false, false, 0.625f, 1.0f},
+        {kAudioEffectFlagSpatializer, true, false, 1.0f, 0.625f},
+        {kAudioEffectFlagSpatializer, true, true, 0.625f, 1.0f},
+        {kAudioEffectFlagSpatializer | kMixesItsOwnInput, true, false, 1.0f, 1.0f},
+        {kAudioEffectFlagSpatializer | kMixesItsOwnInput, false, false, 1.0f, 1.0f},
+    };
+    NewListener();
+    AudioClip* clip = NewClip("gain.wav");
+    for (const Case& c : cases)
+    {
+        gSpatializer = AudioEffectDefinition{};
+        gSpatializer.structSize = kAudioEffectDefinitionSize;
+        gSpatializer.paramStructSize = kAudioEffectParameterDefinitionSize;
+        gSpatializer.flags = c.flags;
+        std::strncpy(gSpatializer.name, "Test Spatializer", sizeof(gSpatializer.name) - 1);
+        int32_t count = 0;
+        ClearNativePlugins();
+        audio->GetAudioEffectDefinitions(&count);
+        NativePlugin plugin;
+        plugin.audioEffectDefinitions = &SpatializerPlugin;
+        RegisterNativePlugin(plugin);
+        audio->GetAudioEffectDefinitions(&count);
+        ASSERT_EQ(count, 1);
+        audio->SetSpatializerPlugin("Test Spatializer");
+
+        AudioSource* source = Source(0.5f);
+        source->SetSpatializePostEffects(c.postEffects);
+        source->SetBypassEffects(c.bypassEffects);
+        source->SetSpatialize(true);
+        source->SetAudioClip(clip);
+        Move(*source, Vector3f(0.0f, 0.0f, 4.0f));
+        source->Play(0.0);
+        AudioFrame();
+        AudioFrame();
+        ASSERT_NE(source->GetSpatializerDSP(), nullptr) << c.flags;
+        EXPECT_FLOAT_EQ(source->GetCache().distanceAttenuation, 0.25f);
+        EXPECT_FLOAT_EQ(source->GetCache().volume, c.volume) << c.flags << " " << c.postEffects << " " << c.bypassEffects;
+        sound::DSPConnection* connection = nullptr;
+        ASSERT_EQ(source->GetSpatializerDSP()->getInput(0, nullptr, &connection), sound::kOK);
+        ASSERT_NE(connection, nullptr);
+        float mix = 0.0f;
+        ASSERT_EQ(connection->getMix(&mix), sound::kOK);
+        EXPECT_FLOAT_EQ(mix, c.mix) << c.flags << " " << c.postEffects << " " << c.bypassEffects;
+        source->Stop(true);
+        source->SetSpatialize(false);
+    }
+    ClearNativePlugins();
+    int32_t count = 0;
+    audio->GetAudioEffectDefinitions(&count);
 }
 
 TEST_F(SpatialWorld, TheRolloffCallbackAnswersTheChannelsDistanceVolume)

@@ -368,6 +368,46 @@ TEST_F(ConnectClientTest, StartsPausesAndResumes)
     EXPECT_TRUE(Client().GetValues().configETag.empty());
 }
 
+TEST_F(ConnectClientTest, TheTransitionRulesRefuseOrRedirectMoves)
+{
+    struct Move
+    {
+        int32_t target;
+        bool allowed;
+        int32_t entered;  // the state afterwards
+    };
+    auto walk = [&](std::initializer_list<Move> moves) {
+        for (const Move& move : moves)
+        {
+            const int32_t before = Client().GetState();
+            EXPECT_EQ(Client().RequestState(move.target), move.allowed) << before << " -> " << move.target;
+            EXPECT_EQ(Client().GetState(), move.entered) << before << " -> " << move.target;
+        }
+    };
+    // Idle starts only; the current state is always refused.
+    walk({{kConnectIdle, false, kConnectIdle},
+          {kConnectRunning, false, kConnectIdle},
+          {kConnectPaused, false, kConnectIdle},
+          {kConnectConfigFetch, false, kConnectIdle},
+          {kConnectStopped, false, kConnectIdle}});
+    // A start lands in the fetch; no configuration arrives while nothing pumps the main thread.
+    Service().SetSessionState(kSessionStarted);
+    ASSERT_EQ(Client().GetState(), kConnectConfigFetch);
+    walk({{kConnectConfigFetch, false, kConnectConfigFetch},
+          {kConnectRunning, true, kConnectRunning},
+          {kConnectRunning, false, kConnectRunning},
+          {kConnectPaused, true, kConnectPaused},
+          // No configuration applied yet: back to the fetch instead of running.
+          {kConnectRunning, true, kConnectConfigFetch},
+          {kConnectStopped, true, kConnectStopped},
+          {kConnectRunning, false, kConnectStopped},
+          {kConnectPaused, false, kConnectStopped},
+          {kConnectStarted, true, kConnectStarted},
+          {kConnectPaused, false, kConnectStarted},
+          {kConnectStarted, false, kConnectStarted},
+          {kConnectRunning, true, kConnectConfigFetch}});
+}
+
 TEST_F(ConnectClientTest, WithoutSettingsTheClientNeverStartsAndShutdownInIdleDoesNothing)
 {
     EXPECT_FALSE(Client().Shutdown());

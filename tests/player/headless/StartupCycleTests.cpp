@@ -26,6 +26,7 @@
 #include "objects/lifecycle/BatchDelete.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/managers/GameManager.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "objects/type/TypeManager.h"
 #include "player/init/PlayerStartup.h"
 #include "player/input/InputManager.h"
@@ -103,6 +104,12 @@ void RecordList19() { gEvents.push_back("list 19"); }
 void RecordList20() { gEvents.push_back("list 20"); }
 void RecordList32() { gEvents.push_back("list 32"); }
 void RecordList38() { gEvents.push_back("list 38"); }
+
+// Stands in for the text module: its cached meshes must go before the objects they use.
+struct RecordingTextRendering : TextRendering::ITextRendering
+{
+    void FlushGeneratorCache() override { gEvents.push_back("text flush"); }
+};
 std::vector<std::pair<int32_t, int32_t> > gActiveSceneChanges;
 void RecordActiveSceneChange(int32_t previous, int32_t current) { gActiveSceneChanges.emplace_back(previous, current); }
 
@@ -313,7 +320,10 @@ TEST(StartupCycle, SampleStartsRunsTheFirstSceneAndShutsDownInOrder)
             gManagerSlotByID[manager->GetInstanceID()] = slot;
     SetObjectDestroyedCallback(&RecordDestroyed);
     const size_t shutdownStart = gEvents.size();
+    RecordingTextRendering text;
+    SetITextRendering(&text);
     EXPECT_TRUE(PlayerCleanup(true));
+    SetITextRendering(nullptr);  // whatever text module there was has been cleaned up
     StopPlayerJobSystem();
     EXPECT_EQ(GetJobQueue(), nullptr) << "the graphics initialisation started the job system";
     EXPECT_EQ(videoPlayback.quits, 1);
@@ -327,7 +337,7 @@ TEST(StartupCycle, SampleStartsRunsTheFirstSceneAndShutsDownInOrder)
     EXPECT_GE(gDeletedRecords.load(), 1);
     // Quitting, the first passes, the managers from the last entry down, the player settings
     // with the remaining objects, the end.
-    std::vector<std::string> expected = {"list 32", "list 18", "list 19"};
+    std::vector<std::string> expected = {"list 32", "text flush", "list 18", "list 19"};
     for (int slot = kManagerCount - 1; slot >= 1; --slot)
         for (const auto& [id, s] : gManagerSlotByID)
             if (s == slot)
