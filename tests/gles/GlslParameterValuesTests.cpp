@@ -16,6 +16,7 @@
 #include "gles/BufferGLES.h"
 #include "gles/BufferManagerGLES.h"
 #include "gles/ConstantBufferGLES.h"
+#include "gles/DeviceStateGLES.h"
 #include "gles/FakeDeviceTest.h"
 #include "gles/FakeConstantBufferTest.h"
 #include "gles/GLESTestSupport.h"
@@ -882,6 +883,88 @@ TEST_F(FakeDrawTest, AProgramsStorageBuffersAreBoundFromTheirBufferProperties)
         device->SetShadersThreadable(nullptr, nullptr, nullptr);
         device->DeleteBuffer(points);
         ++bufferID;
+    }
+}
+
+TEST_F(FakeDrawTest, TheGeometryStagesInputPrimitiveGivesTheProgramsTopologyOrFailsItsCreation)
+{
+    GetGraphicsCaps().featureFlags |= kGfxFeatureGeometryShaders;
+    const char* const kUnsupported = "GLSL shader program has a geometry shader with unsupported primitive input type";
+    const struct
+    {
+        const char* name;
+        int32_t input;
+        int32_t topology;  // -1: the creation fails
+    } cases[] = {
+        {"points", GL_POINTS, 5},
+        {"lines", GL_LINES, 3},
+        {"line strip", GL_LINE_STRIP, 4},
+        {"triangles", GL_TRIANGLES, 0},
+        {"triangle strip", GL_TRIANGLE_STRIP, 1},
+        {"line loop", GL_LINE_LOOP, -1},
+        {"triangles with adjacency", GL_TRIANGLES_ADJACENCY, -1},
+        {"lines with adjacency", GL_LINES_ADJACENCY, -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        driver->programIntegers[GL_GEOMETRY_INPUT_TYPE] = c.input;
+        GpuProgramCreationParams params;
+        GlslGpuProgramGLES program("#version 320 es\n"
+                                   "#ifdef VERTEX\nin vec4 in_POSITION0;\nvoid main() { gl_Position = in_POSITION0; }\n#endif\n"
+                                   "#ifdef GEOMETRY\nlayout(points) in;\nvoid main() {}\n#endif\n"
+                                   "#ifdef FRAGMENT\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n#endif\n",
+                                   "Spikes", params);
+        if (c.topology >= 0)
+        {
+            EXPECT_TRUE(program.IsUsable()) << log.Text();
+            EXPECT_EQ(program.GetGeometryInputTopology(), c.topology);
+            EXPECT_EQ(log.Count(kUnsupported), 0u) << log.Text();
+        }
+        else
+        {
+            EXPECT_FALSE(program.IsUsable());
+            EXPECT_TRUE(program.GetVariants().empty());
+            EXPECT_EQ(log.Count(kUnsupported), 1u) << log.Text();
+            EXPECT_EQ(log.Count("Note: Creation of internal variant of shader 'Spikes' failed.\n"), 1u) << log.Text();
+        }
+    }
+}
+
+TEST_F(FakeDrawTest, TheClipDistancesTheVertexStageWritesAreEnabledForItsDraws)
+{
+    const struct
+    {
+        const char* name;
+        bool hasClipDistance;
+        std::vector<int64_t> enabled;
+    } cases[] = {
+        // The numbers after the markers, 1 and 4, are ORed into the mask: distances 0 and 2.
+        {"with clip distances", true, {0x3000, 0x3002}},
+        {"a context without them", false, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GetGraphicsCaps().gles.hasClipDistance = c.hasClipDistance;
+        GpuProgramCreationParams params;
+        GlslGpuProgramGLES program("#version 300 es\n"
+                                   "#ifdef VERTEX\nout float HLSLcc_ClipDistances_1;\nout float HLSLcc_ClipDistances_4;\n"
+                                   "in vec4 in_POSITION0;\nvoid main() { gl_Position = in_POSITION0; }\n#endif\n"
+                                   "#ifdef FRAGMENT\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n#endif\n",
+                                   "Clipped", params);
+        ASSERT_TRUE(program.IsUsable());
+        driver->Clear();
+        ASSERT_NE(gDeviceStateGLES, nullptr);
+        program.ApplyBeforeDraw(1, 0, *GLWrapperGLES::GetCurrent(), *gDeviceStateGLES);
+        std::vector<int64_t> enabled;
+        for (int64_t distance = 0x3000; distance < 0x3008; ++distance)
+            if (CountGLCalls(*driver, GLCallText("glEnable", {distance})) > 0)
+                enabled.push_back(distance);
+        EXPECT_EQ(enabled, c.enabled) << driver->Log();
+        // Back to none for the next program.
+        GLWrapperGLES::GetCurrent()->SetClipDistances(0);
     }
 }
 } // namespace glsl_parameter_values_tests

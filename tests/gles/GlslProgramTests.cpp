@@ -14,6 +14,7 @@
 #include "gles/FakeGLDriver.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GLWrapperGLES.h"
+#include "gles/GLTranslationTablesGLES.h"
 #include "gles/GlslAttributesGLES.h"
 #include "gles/GlslCompileGLES.h"
 #include "gles/GlslGpuProgramGLES.h"
@@ -543,6 +544,28 @@ TEST_F(GlslProgramTest, AProgramSplitsItsStagesAndLinksAVariantPerInstancingSize
     EXPECT_TRUE(glsl.SelectInstancingVariant(8));
     EXPECT_EQ(glsl.GetVariants().size(), 3u);
     EXPECT_EQ(log.Text().find("error"), std::string::npos) << log.Text();
+}
+
+TEST_F(GlslProgramTest, AProgramThatLinksMoreVariantsKeepsItsDebugNameForThem)
+{
+    LogCapture log;
+    GpuProgramCreationParams params;
+    GlslGpuProgramGLES glsl(kInstancedProgram, "Tinted", params);
+    ASSERT_TRUE(glsl.IsUsable()) << log.Text();
+    glsl.SetDebugName("Tinted");
+    EXPECT_EQ(glsl.GetDebugName(), "Tinted") << "its stage texts are kept, so the name is too";
+    ASSERT_TRUE(glsl.SelectInstancingVariant(4)) << log.Text();
+    ASSERT_EQ(glsl.GetVariants().size(), 2u);
+    if (GetGraphicsCaps().gles.hasDebugLabels)
+    {
+        for (const ProgramVariantGLES& variant : glsl.GetVariants())
+        {
+            char label[32] = {};
+            int32_t length = 0;
+            wrapper.GetObjectLabel(kGLLabelProgram, variant.program, sizeof(label), &length, label);
+            EXPECT_STREQ(label, "Tinted") << variant.instancingArraySize;
+        }
+    }
 }
 
 TEST_F(GlslProgramTest, FailedOrOversizedProgramsAreUnusable)

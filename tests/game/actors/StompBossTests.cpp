@@ -316,6 +316,48 @@ TEST_F(StompBossTest, TwoTauntsComeBeforeTheJumpSequenceWhoseLastTargetIsHome)
     }
 }
 
+TEST_F(StompBossTest, TheSecondPhaseFiresFirstThenTauntsThenSummonsBombsOnlyWithoutLiveOnes)
+{
+    const struct
+    {
+        const char* name;
+        int32_t fireCount, tauntCount, minionCount;
+        bool busy;
+        const char* state;  // null: no state starts
+        bool firing, acting, bombPairActive;
+        int32_t tauntCountAfter;
+    } cases[] = {
+        {"no fire yet", 0, 0, 0, false, Game::Text::kStompFireState, true, false, false, 0},
+        {"no fire yet, taunts left", 0, 1, 2, false, Game::Text::kStompFireState, true, false, false, 1},
+        {"a taunt left", 1, 1, 0, false, Game::Text::kStompTauntTwoState, false, true, false, 2},
+        {"taunts done, no live bombs", 1, 2, 0, false, Game::Text::kStompSummonPairState, false, false, true, 0},
+        {"taunts done, bombs still live", 1, 2, 1, false, nullptr, false, false, false, 0},
+        {"an action runs", 0, 0, 0, true, nullptr, false, true, false, 0},
+    };
+    ForEachCase(cases, [&](const auto& c) {
+        Ref<Game::StompBoss> boss = NewBoss([](Game::StompBoss& b) { b.tauntsPerCycle = 2; });
+        boss->phase = 1;
+        boss->fireCount = c.fireCount;
+        boss->tauntCount = c.tauntCount;
+        boss->minionCount = c.minionCount;
+        boss->acting = c.busy;
+        boss->Update();
+        if (c.state == nullptr)
+        {
+            EXPECT_TRUE(StatesOf(boss->animator).empty()) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(StatesOf(boss->animator), std::vector<int32_t>{Hash(c.state)}) << c.name;
+        }
+        EXPECT_EQ(boss->firing, c.firing) << c.name;
+        EXPECT_EQ(boss->acting, c.acting) << c.name;
+        EXPECT_EQ(boss->bombPairActive, c.bombPairActive) << c.name;
+        EXPECT_EQ(boss->tauntCount, c.tauntCountAfter) << c.name;
+        EXPECT_FALSE(boss->jumping) << "the second phase does not start jump sequences by itself";
+    });
+}
+
 TEST_F(StompBossTest, ALeapCrossesToItsTargetInTheLeapDuration)
 {
     Ref<Game::StompBoss> boss = NewBoss();

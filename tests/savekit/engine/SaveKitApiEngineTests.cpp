@@ -165,6 +165,22 @@ TEST_F(SaveKitApiEngineTest, ImagesAreStoredAsPngWhateverTheExtension)
     EXPECT_EQ(loaded->get_height(), 2);
 }
 
+TEST_F(SaveKitApiEngineTest, AnImageLoadFromAPathWithoutAnImageExtensionLogsAndStillLoads)
+{
+    Ref<TolvaEngine::Texture2D> texture = cilnat::NewObject<TolvaEngine::Texture2D>(int32_t(3), int32_t(1));
+    m_Made.push_back(texture->GetInstanceID());
+    SaveKit::SaveImage(texture, Str("picture.png"));
+    const std::vector<uint8_t> png = Stored("picture.png");
+    std::ofstream(m_Folder + "/picture.bin", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    Record().logs.clear();
+
+    Ref<TolvaEngine::Texture2D> loaded = SaveKit::LoadImage(Str("picture.bin"));
+    m_Made.push_back(loaded->GetInstanceID());
+    EXPECT_EQ(Errors(), std::vector<std::string>{savekit::text::kNoImagePathMessage});
+    EXPECT_EQ(loaded->get_width(), 3) << "the load goes on after the logged error";
+    EXPECT_EQ(loaded->get_height(), 1);
+}
+
 // The local downloads follow redirects through the web request module's managed helpers, so
 // the world loads that module's image too.
 const TestImage kWebRequestModule("TolvaEngine.TolvaWebRequestModule.dll", [] {});

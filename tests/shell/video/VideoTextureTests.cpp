@@ -5,6 +5,7 @@
 #include "apple/media/MediaQueues.h"
 #include "files/FilesTestSupport.h"
 #include "gles/GLEntryPointsGLES.h"
+#include "shell/app/ShellState.h"
 #include "shell/display/CVTextureCache.h"
 #include "shell/video/VideoPlayer.h"
 #include "support/LogCapture.h"
@@ -149,6 +150,28 @@ TEST_F(VideoTextureTest, FailedCacheIsReported)
     int32_t width = 0, height = 0;
     EXPECT_EQ(sampling.SampleBuffer(SolidFrame(4, 4, 1, 2, 3, 0).Get(), &width, &height), 0);
     EXPECT_TRUE(log.Contains("Error at CVOpenGLESTextureCacheCreateTextureFromImage: -6661"));
+}
+
+// Linux has no Metal cache: with Metal selected the cache cannot be made, and the GL name of a
+// texture made before is refused with the platform's assertion report.
+TEST_F(VideoTextureTest, UnderMetalTheCacheIsNotMadeAndTheGLNameIsRefused)
+{
+    CMVideoSampling sampling;
+    sampling.Initialize();
+    int32_t width = 0, height = 0;
+    const int64_t texture = sampling.SampleBuffer(SolidFrame(4, 4, 1, 2, 3, 0).Get(), &width, &height);
+    ASSERT_NE(texture, 0);
+    const int32_t api = GetShellState().renderingAPI;
+    GetShellState().renderingAPI = 4;
+    LogCapture log;
+    EXPECT_FALSE(CreateCVTextureCache());
+    EXPECT_TRUE(log.Contains("Error at CVOpenGLESTextureCacheCreate: -6660"));
+    EXPECT_EQ(GetGLTextureFromCVTextureCache(sampling.cvTextureCacheTexture.Get()), 0u);
+    EXPECT_TRUE(log.Contains("GetGLTextureFromCVTextureCache: Classes/Tolva/CVTextureCache: TolvaSelectedRenderingAPI() != apiMetal"));
+    EXPECT_EQ(sampling.LastSampledTexture(), 0);
+    GetShellState().renderingAPI = api;
+    EXPECT_EQ(sampling.LastSampledTexture(), texture);
+    sampling.Uninitialize();
 }
 
 TEST_F(VideoTextureTest, AspectChecksAndWholeSecondSeeks)
