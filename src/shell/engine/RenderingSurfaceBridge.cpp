@@ -14,7 +14,9 @@
 #include "gles/TextureRecordGLES.h"
 #include "graphics/helpers/GraphicsHelper.h"
 #include "graphics/quality/QualitySettings.h"
+#include "graphics/rendertextures/LowerResBlitTexture.h"
 #include "graphics/textures/ImmediateDraws.h"
+#include "player/platform/ScreenManager.h"
 #include "player/settings/PlayerSettings.h"
 #include "shell/device/DeviceInformation.h"
 #include "shell/display/DisplaySurface.h"
@@ -203,8 +205,19 @@ void BlitToSystemSurface(RenderSurfaceBase* source, RenderSurfaceBase* systemCol
     if (device == nullptr || source == nullptr || systemColor == nullptr)
         return;
     BackBufferTextureRecord& backBuffer = GetBackBufferTexture();
+    // The screen manager's lower-resolution blit texture stands for the copied buffer: its
+    // own texture ID is the one mapped to the source, so whatever samples that texture reads
+    // the frame, and it carries the size and texel size shaders see.
+    LowerResBlitTexture* blitTexture = GetScreenManager().GetLowerResBlitTexture();
+    if (blitTexture != nullptr && !backBuffer.textureID.IsValid())
+        backBuffer.textureID = blitTexture->GetTextureID();
     if (!SetBackBufferSize(backBuffer, apiOpenGLES3, source, source->width, source->height))
         return;
+    if (blitTexture != nullptr && backBuffer.textureID == blitTexture->GetTextureID())
+    {
+        blitTexture->SetSize(backBuffer.width, backBuffer.height);
+        blitTexture->SetTexelSize(backBuffer.texelWidth, backBuffer.texelHeight);
+    }
     BindDisplayRenderTarget(systemColor, systemDepth);
     device->SetViewport(RectInt(0, 0, systemColor->width, systemColor->height));
     device->DisableScissor();

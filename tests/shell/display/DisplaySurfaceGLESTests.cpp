@@ -15,6 +15,8 @@
 #include "gles/FramebufferGLES.h"
 #include "gles/GfxDeviceGLES.h"
 #include "gles/TextureRecordGLES.h"
+#include "graphics/rendertextures/LowerResBlitTexture.h"
+#include "player/platform/ScreenManager.h"
 #include "player/services/PlayerGfxDevice.h"
 #include "shell/app/AppControllerTestSupport.h"
 #include "shell/display/DisplayManager.h"
@@ -509,6 +511,17 @@ TEST_F(DisplaySurfaceDeviceTest, TheBackBufferTextureTakesTheCopiedFramesSizeAnd
     ASSERT_NE(bound, nullptr);
     EXPECT_EQ(bound->glName, surface->targetColorTexture);
     EXPECT_EQ(bound->glTarget, uint32_t(GL_TEXTURE_2D));
+    // The screen manager's lower-resolution blit texture is the texture the copy names: its
+    // own ID maps to the target, and it has the copied size and texel size.
+    LowerResBlitTexture* blitTexture = GetScreenManager().GetLowerResBlitTexture();
+    ASSERT_NE(blitTexture, nullptr);
+    EXPECT_EQ(backBuffer.textureID, blitTexture->GetTextureID());
+    EXPECT_EQ(blitTexture->GetDataWidth(), params.renderWidth);
+    EXPECT_EQ(blitTexture->GetDataHeight(), params.renderHeight);
+    float texelX = 0.0f, texelY = 0.0f;
+    blitTexture->GetTexelSize(texelX, texelY);
+    EXPECT_FLOAT_EQ(texelX, 1.0f / float(params.renderWidth));
+    EXPECT_FLOAT_EQ(texelY, 1.0f / float(params.renderHeight));
 
     struct Case
     {
