@@ -9,6 +9,7 @@
 #include "scripting/lookup/ScriptingLookup.h"
 #include "scripting/scripts/MonoScript.h"
 #include "scripting/scripts/MonoScriptCache.h"
+#include "objects/type/NoReferencesAttribute.h"
 
 namespace
 {
@@ -198,4 +199,12 @@ TEST(MonoScript, CreatedForAClassJoinsTheManagersList)
     EXPECT_EQ(script->GetClass(), ScriptClass("Receiver"));
     EXPECT_EQ(FindMonoScriptOfClass(LoadedMonoManager()->GetScripts(), ScriptClass("Receiver")), script);
     DestroySingleObject(script);
+}
+
+// A script asset names a class and holds no object references: the unused-asset collection
+// marks it without scanning it. Behaviours that derive their classes from it do not inherit it.
+TEST(MonoScript, CarriesTheNoReferencesAttributeItself)
+{
+    EXPECT_TRUE(HasNoReferencesAttribute(TypeOf<MonoScript>()));
+    EXPECT_FALSE(HasNoReferencesAttribute(TypeOf<MonoBehaviour>()));
 }

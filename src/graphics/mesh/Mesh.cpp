@@ -14,6 +14,7 @@
 #include "objects/messages/MessageIdentifier.h"
 #include "objects/transfer/ObjectCopy.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "objects/type/NoReferencesAttribute.h"
 
 MessageIdentifier kDidDeleteMesh("OnDidModifyMeshDelete", MessageIdentifier::kDontSendToScripts, TypeOf<Mesh>());
 MessageIdentifier kDidModifyBounds("OnDidModifyMeshBounds", MessageIdentifier::kDontSendToScripts);
@@ -67,7 +68,10 @@ StaticIDGenerator& GetMeshIDGenerator() { return gMeshIDGenerator; }
 
 void Mesh::RegisterClass()
 {
-    RegisterObjectClass<Mesh>(ObjectClassDescription{"Mesh", "", kMeshClassID, false, false, nullptr, nullptr, nullptr});
+    ObjectClassDescription description{"Mesh", "", kMeshClassID, false, false, nullptr, nullptr, nullptr};
+    description.attributes = GetNoReferencesClassAttributes();
+    description.attributeCount = kNoReferencesClassAttributeCount;
+    RegisterObjectClass<Mesh>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(Mesh)
 

@@ -3,6 +3,7 @@
 #include "gfx/device/GfxDevice.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "player/platform/ScreenManager.h"
+#include "objects/type/NoReferencesAttribute.h"
 
 namespace
 {
@@ -14,9 +15,11 @@ void RemoveLowerResBlitTextureFactory() { SetLowerResBlitTextureFactory(nullptr)
 
 void LowerResBlitTexture::RegisterClass()
 {
-    RegisterObjectClass<LowerResBlitTexture>(ObjectClassDescription{"LowerResBlitTexture", "", kLowerResBlitTextureClassID, false,
-                                                                    false, &InstallLowerResBlitTextureFactory, nullptr,
-                                                                    &RemoveLowerResBlitTextureFactory});
+    ObjectClassDescription description{"LowerResBlitTexture", "", kLowerResBlitTextureClassID, false, false,
+                                       &InstallLowerResBlitTextureFactory, nullptr, &RemoveLowerResBlitTextureFactory};
+    description.attributes = GetNoReferencesClassAttributes();
+    description.attributeCount = kNoReferencesClassAttributeCount;
+    RegisterObjectClass<LowerResBlitTexture>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(LowerResBlitTexture)
 

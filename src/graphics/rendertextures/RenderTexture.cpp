@@ -17,6 +17,7 @@
 #include "graphics/rendertextures/RenderTextureHooks.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "player/settings/PlayerSettings.h"
+#include "objects/type/NoReferencesAttribute.h"
 
 namespace
 {
@@ -122,9 +123,11 @@ int64_t EstimateRenderTextureMemorySize(int32_t width, int32_t height, int32_t v
 
 void RenderTexture::RegisterClass()
 {
-    RegisterObjectClass<RenderTexture>(
-        ObjectClassDescription{"RenderTexture", "", kRenderTextureClassID, false, false, &InstallRenderTextureServices,
-                               nullptr, &RemoveRenderTextureServices});
+    ObjectClassDescription description{"RenderTexture", "", kRenderTextureClassID, false, false, &InstallRenderTextureServices,
+                                       nullptr, &RemoveRenderTextureServices};
+    description.attributes = GetNoReferencesClassAttributes();
+    description.attributeCount = kNoReferencesClassAttributeCount;
+    RegisterObjectClass<RenderTexture>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(RenderTexture)
 

@@ -10,6 +10,7 @@
 #include "graphics/image/MipMapGeneration.h"
 #include "graphics/textures/DecrunchTextureData.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "objects/type/NoReferencesAttribute.h"
 
 bool UploadCubemapData(TextureID texture, const uint8_t* data, uint64_t dataSize, uint64_t faceSize, int32_t width, int32_t mipCount,
                        int32_t format, uint32_t uploadFlags, int32_t colorSpace, GfxDevice& device)
@@ -49,7 +50,12 @@ bool UploadCubemapData(TextureID texture, const uint8_t* data, uint64_t dataSize
 
 void Cubemap::RegisterClass()
 {
-    RegisterObjectClass<Cubemap>(ObjectClassDescription{"Cubemap", "", kCubemapClassID, false, false, nullptr, nullptr, nullptr});
+    // The source textures the faces were made from are not needed at run time: the unused-asset
+    // collection does not follow them.
+    ObjectClassDescription description{"Cubemap", "", kCubemapClassID, false, false, nullptr, nullptr, nullptr};
+    description.attributes = GetNoReferencesClassAttributes();
+    description.attributeCount = kNoReferencesClassAttributeCount;
+    RegisterObjectClass<Cubemap>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(Cubemap)
 

@@ -29,6 +29,7 @@
 #include "graphics/image/PixelAccess.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "player/settings/PlayerSettings.h"
+#include "objects/type/NoReferencesAttribute.h"
 
 namespace
 {
@@ -251,8 +252,11 @@ void AdjustSettingsForRenderTextureFormat(GLTextureSettings& settings, int32_t f
 void Texture::RegisterClass()
 {
     // The texture module starts with the class: the device's texture reload comes here.
-    RegisterObjectClass<Texture>(ObjectClassDescription{"Texture", "", kTextureClassID, true, false, &InstallTextureDeviceServices,
-                                                        nullptr, &CleanupTextureModule});
+    ObjectClassDescription description{"Texture", "", kTextureClassID, true, false, &InstallTextureDeviceServices, nullptr,
+                                       &CleanupTextureModule};
+    description.attributes = GetNoReferencesClassAttributes();
+    description.attributeCount = kNoReferencesClassAttributeCount;
+    RegisterObjectClass<Texture>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(Texture)
 

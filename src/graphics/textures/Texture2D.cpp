@@ -17,6 +17,7 @@
 #include "graphics/textures/TextureImageExtraction.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "serialize/transfer/SwapEndianBytes.h"
+#include "objects/type/NoReferencesAttribute.h"
 
 namespace
 {
@@ -161,7 +162,10 @@ bool UploadTexture2DData(const Texture2DUploadData& upload, GfxDevice& device)
 
 void Texture2D::RegisterClass()
 {
-    RegisterObjectClass<Texture2D>(ObjectClassDescription{"Texture2D", "", kTexture2DClassID, false, false, nullptr, nullptr, nullptr});
+    ObjectClassDescription description{"Texture2D", "", kTexture2DClassID, false, false, nullptr, nullptr, nullptr};
+    description.attributes = GetNoReferencesClassAttributes();
+    description.attributeCount = kNoReferencesClassAttributeCount;
+    RegisterObjectClass<Texture2D>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(Texture2D)
 

@@ -14,11 +14,15 @@
 #include "graphics/textures/TextureDataChecks.h"
 #include "graphics/textures/AsyncUploadManager.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "objects/type/NoReferencesAttribute.h"
 
 void Texture2DArray::RegisterClass()
 {
-    RegisterObjectClass<Texture2DArray>(
-        ObjectClassDescription{"Texture2DArray", "", kTexture2DArrayClassID, false, false, nullptr, nullptr, nullptr});
+    ObjectClassDescription description{"Texture2DArray", "", kTexture2DArrayClassID, false, false, nullptr, nullptr,
+                                       nullptr};
+    description.attributes = GetNoReferencesClassAttributes();
+    description.attributeCount = kNoReferencesClassAttributeCount;
+    RegisterObjectClass<Texture2DArray>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(Texture2DArray)
 

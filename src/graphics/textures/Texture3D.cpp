@@ -12,6 +12,7 @@
 #include "graphics/textures/TextureDataChecks.h"
 #include "graphics/textures/AsyncUploadManager.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "objects/type/NoReferencesAttribute.h"
 
 uint64_t ComputeTexture3DSize(int32_t mipCount, int32_t width, int32_t height, int32_t depth, int32_t format)
 {
@@ -25,7 +26,10 @@ uint64_t ComputeTexture3DSize(int32_t mipCount, int32_t width, int32_t height, i
 
 void Texture3D::RegisterClass()
 {
-    RegisterObjectClass<Texture3D>(ObjectClassDescription{"Texture3D", "", kTexture3DClassID, false, false, nullptr, nullptr, nullptr});
+    ObjectClassDescription description{"Texture3D", "", kTexture3DClassID, false, false, nullptr, nullptr, nullptr};
+    description.attributes = GetNoReferencesClassAttributes();
+    description.attributeCount = kNoReferencesClassAttributeCount;
+    RegisterObjectClass<Texture3D>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(Texture3D)
 

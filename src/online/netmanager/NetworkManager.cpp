@@ -126,6 +126,8 @@ void GameObjectNetworkScriptMessages::Send(const char* message, const int32_t* a
 
 void NetworkManager::RegisterClass()
 {
+    // Not a class without references: its asset-to-prefab map holds the prefabs that network
+    // instantiation makes, and the unused-asset collection must follow it to keep them loaded.
     ObjectClassDescription description{"NetworkManager", "", kNetworkManagerClassID, false, true, nullptr, nullptr, nullptr};
     RegisterObjectClass<NetworkManager>(description);
 }

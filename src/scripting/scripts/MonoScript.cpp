@@ -8,6 +8,7 @@
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/scripts/MonoScriptCache.h"
 #include "serialize/transfer/SerializedValueTypes.h"
+#include "objects/type/NoReferencesAttribute.h"
 
 namespace
 {
@@ -149,6 +150,8 @@ TOLVA_INSTANTIATE_OBJECT_TRANSFER(MonoScript)
 void MonoScript::RegisterClass()
 {
     ObjectClassDescription description{"MonoScript", "", kMonoScriptClassID, false, false, nullptr, nullptr, nullptr};
+    description.attributes = GetNoReferencesClassAttributes();
+    description.attributeCount = kNoReferencesClassAttributeCount;
     RegisterObjectClass<MonoScript>(description);
 }
 

@@ -331,3 +331,93 @@ TEST_F(SceneTest, TheLevelFileNameComesFromTheSceneServices)
     }
     SetSceneServices(&m_Services);
 }
+
+namespace
+{
+std::vector<std::pair<int32_t, int32_t>> gMerges;
+void RecordMerge(int32_t source, int32_t destination) { gMerges.emplace_back(source, destination); }
+
+std::vector<Transform*> RootsOf(RuntimeScene& scene)
+{
+    std::vector<Transform*> roots;
+    for (TransformSceneNode* n = scene.GetRoots().begin(); n != scene.GetRoots().end(); n = n->next)
+        roots.push_back(n->owner);
+    return roots;
+}
+} // namespace
+
+// A merge moves the source's roots behind the destination's, tells the merge listeners and
+// unloads the emptied source; the moved objects live on in the destination.
+TEST_F(SceneTest, MergeScenesMovesTheRootsBehindTheDestinationsAndUnloadsTheSource)
+{
+    RuntimeSceneManager& sm = GetRuntimeSceneManager();
+    RuntimeScene* destination = sm.CreateAndActivateEmptyScene();
+    GameObject& kept = MakeSceneObject("kept", false);
+    RuntimeScene* source = sm.CreateScene();
+    ASSERT_TRUE(sm.SetActiveScene(source));
+    GameObject& first = MakeSceneObject("first");
+    GameObject& second = MakeSceneObject("second", false);
+    const int32_t sourceHandle = source->GetHandle();
+    const int32_t firstID = first.GetInstanceID();
+    ASSERT_EQ(2u, source->GetRootCount());
+
+    gMerges.clear();
+    GlobalCallbacks::Get().scenesMerged.Register(&RecordMerge);
+    sm.MergeScenes(source, destination);
+    GlobalCallbacks::Get().scenesMerged.Unregister(&RecordMerge);
+
+    EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{sourceHandle, destination->GetHandle()}}), gMerges);
+    EXPECT_EQ((std::vector<Transform*>{kept.QueryTransform(), first.QueryTransform(), second.QueryTransform()}),
+              RootsOf(*destination));
+    for (GameObject* go : {&kept, &first, &second})
+        EXPECT_EQ(destination, go->QueryTransform()->GetScene()) << go->GetName();
+    EXPECT_NE(nullptr, PPtrToObject(firstID));
+    EXPECT_EQ(0, m_Services.destroyRequests);
+    EXPECT_EQ(nullptr, sm.GetSceneByHandle(sourceHandle));
+    EXPECT_EQ(1, sm.GetSceneCount());
+    EXPECT_EQ(destination, sm.GetActiveScene());
+    EXPECT_EQ((std::vector<int32_t>{sourceHandle}), m_Services.unloaded);
+}
+
+// The loaded-scene list leaves out scenes that are not loaded; unloading every loaded scene
+// tells the listeners, destroys their level managers, unlinks their roots, keeps the scenes
+// still loading and leaves no active scene.
+TEST_F(SceneTest, UnloadAllLoadedScenesKeepsOnlyTheScenesStillLoading)
+{
+    SetLevelManagerClassOverride(1, TypeOf<SerTestNode>());
+    RuntimeSceneManager& sm = GetRuntimeSceneManager();
+    RuntimeScene* a = sm.CreateAndActivateEmptyScene();
+    GameObject& root = MakeSceneObject("root", false);
+    RuntimeScene* b = sm.CreateScene();
+    const int32_t managerA = a->GetLevelManager(1);
+    const int32_t managerB = b->GetLevelManager(1);
+    ASSERT_NE(nullptr, PPtrToObject(managerA));
+    const int32_t handleA = a->GetHandle(), handleB = b->GetHandle();
+    // Refused: the active scene again, and a scene that is still loading.
+    EXPECT_FALSE(sm.SetActiveScene(a));
+    WriteNodes("level1", {1});
+    LoadSceneOperation* op = sm.LoadSceneAsync("Level", -1, true, false);
+    ASSERT_NE(nullptr, op);
+    RuntimeScene* loading = op->GetScene();
+    EXPECT_FALSE(sm.SetActiveScene(loading));
+
+    std::vector<RuntimeScene*> loaded;
+    sm.GetLoadedScenes(loaded);
+    EXPECT_EQ((std::vector<RuntimeScene*>{a, b, loading}), loaded);
+
+    sm.UnloadAllLoadedScenes();
+    EXPECT_EQ((std::vector<int32_t>{handleA, handleB}), m_Services.unloaded);
+    EXPECT_EQ(nullptr, PPtrToObject(managerA));
+    EXPECT_EQ(nullptr, PPtrToObject(managerB));
+    EXPECT_EQ(nullptr, root.QueryTransform()->GetScene());
+    EXPECT_EQ(1, sm.GetSceneCount());
+    EXPECT_EQ(loading, sm.GetSceneAt(0));
+    EXPECT_EQ(nullptr, sm.GetSceneByHandle(handleA));
+    EXPECT_EQ(nullptr, sm.GetActiveScene());
+
+    // The load finishes into the emptied list and becomes the active scene.
+    RunFramesUntilDone(*op);
+    EXPECT_EQ(kSceneLoaded, loading->GetLoadState());
+    EXPECT_EQ(loading, sm.GetActiveScene());
+    op->Release();
+}

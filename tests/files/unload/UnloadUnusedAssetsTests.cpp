@@ -326,3 +326,45 @@ TEST_F(UnloadUnusedAssetsTest, ObjectsAppearingWhileMarkingAreReported)
     UnloadUnusedAssets(false);
     EXPECT_FALSE(quiet.Contains("incorrect caused")) << quiet.Text();
 }
+
+// Run-time objects: scene game objects never enter the collection, components are roots
+// (with or without a game object) and keep what they refer to, a kept object survives, and
+// any other object made at run time that nothing reaches is collected.
+TEST_F(UnloadUnusedAssetsTest, RunTimeObjectsFollowTheFilterRules)
+{
+    GameObject* made = CreateGameObjectWithComponents("Made by a script", true, {"Transform"});
+    auto* holder = static_cast<SerTestHolder*>(AddComponentUnchecked(*made, TypeOf<SerTestHolder>()));
+    SerTestNode* heldByComponent = MakeTestObject<SerTestNode>();
+    holder->m_Target.m_InstanceID = heldByComponent->GetInstanceID();
+    SerTestHolder* loose = MakeTestObject<SerTestHolder>();
+    SerTestNode* heldByLoose = MakeAsset(1);
+    loose->m_Target.m_InstanceID = heldByLoose->GetInstanceID();
+    SerTestNode* dropped = MakeTestObject<SerTestNode>();
+    SerTestNode* kept = MakeTestObject<SerTestNode>();
+    kept->SetHideFlags(32);
+
+    const struct
+    {
+        const char* label;
+        int32_t id;
+        bool survives;
+    } rows[] = {{"script-made game object", made->GetInstanceID(), true},
+                {"its transform", made->QueryTransform()->GetInstanceID(), true},
+                {"its component", holder->GetInstanceID(), true},
+                {"run-time object its component refers to", heldByComponent->GetInstanceID(), true},
+                {"component without a game object", loose->GetInstanceID(), true},
+                {"asset that component refers to", heldByLoose->GetInstanceID(), true},
+                {"dropped run-time object", dropped->GetInstanceID(), false},
+                {"kept run-time object", kept->GetInstanceID(), true}};
+    UnloadUnusedAssets(false);
+    for (const auto& row : rows)
+        EXPECT_EQ(row.survives, Alive(row.id)) << row.label;
+
+    if (GameObject* go = dynamic_instanceID_cast<GameObject>(rows[0].id))
+        DestroyObjectChecked(go, true);
+    for (const auto& row : rows)
+        if (Object* o = PPtrToObject(row.id); o != nullptr && !o->Is<GameObject>() && !o->Is<Tolva::Component>())
+            DestroySingleObject(o);
+    if (Object* o = PPtrToObject(rows[4].id))
+        DestroySingleObject(o);
+}

@@ -380,4 +380,62 @@ TEST_F(TransformChangeDispatchTest, HierarchyChangeKinds)
     factory.DestroyTree(a);
     EXPECT_EQ(log, (std::vector<std::pair<int, size_t>>{{8, 1}, {2, 1}}));
 }
+
+// Which interest kinds each setter marks: a position system hears every move, a rotation
+// system rotations and scale changes, a scale system only scale changes; an unchanged value
+// marks nothing, and the mark-only setters add the caller's system mask without queuing.
+TEST_F(TransformChangeDispatchTest, EachSetterMarksItsInterestKinds)
+{
+    const int32_t position = Register(1u << kInterestPosition);
+    const int32_t rotation = Register(1u << kInterestRotation);
+    const int32_t scale = Register(1u << kInterestScale);
+    const int32_t extra = Register(1u << kInterestAnimationMark);
+    const struct
+    {
+        const char* label;
+        void (*change)(Transform&, uint64_t extraMask);
+        bool queues;
+        uint32_t marked[4]; // position, rotation, scale, extra
+    } rows[] = {
+        {"local position", [](Transform& t, uint64_t) { t.SetLocalPosition(Vector3f(1, 0, 0)); }, true, {1, 0, 0, 0}},
+        {"local rotation", [](Transform& t, uint64_t) { t.SetLocalRotation(Quaternionf(0, 0, 1, 1)); }, true, {1, 1, 0, 0}},
+        {"local scale", [](Transform& t, uint64_t) { t.SetLocalScale(Vector3f(2, 1, 1)); }, true, {1, 1, 1, 0}},
+        {"same local scale", [](Transform& t, uint64_t) { t.SetLocalScale(Vector3f(1, 1, 1)); }, false, {0, 0, 0, 0}},
+        {"world position", [](Transform& t, uint64_t) { t.SetPosition(Vector3f(0, 3, 0)); }, true, {1, 0, 0, 0}},
+        {"world rotation", [](Transform& t, uint64_t) { t.SetRotation(Quaternionf(1, 0, 0, 1)); }, true, {1, 1, 0, 0}},
+        {"position and same rotation",
+         [](Transform& t, uint64_t) { t.SetPositionAndRotation(Vector3f(0, 0, 4), Quaternionf(0, 0, 0, 1)); }, true, {1, 0, 0, 0}},
+        {"position and rotation",
+         [](Transform& t, uint64_t) { t.SetPositionAndRotation(Vector3f(0, 0, 4), Quaternionf(0, 1, 0, 1)); }, true, {1, 1, 0, 0}},
+        {"TRS, scale only",
+         [](Transform& t, uint64_t) { t.SetLocalTRS(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 5)); }, true, {1, 1, 1, 0}},
+        {"TRS, position only",
+         [](Transform& t, uint64_t) { t.SetLocalTRS(Vector3f(5, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)); }, true, {1, 0, 0, 0}},
+        {"rotate around", [](Transform& t, uint64_t) { t.RotateAround(Vector3f(0, 0, 1), 1.0f); }, true, {1, 1, 0, 0}},
+        {"mark-only position",
+         [](Transform& t, uint64_t m) { t.SetLocalPositionAndMarkChanged(Vector3f(1, 0, 0), m); }, false, {1, 0, 0, 1}},
+        {"mark-only rotation",
+         [](Transform& t, uint64_t m) { t.SetLocalRotationAndMarkChanged(Quaternionf(0, 0, 1, 1), m); }, false, {1, 1, 0, 1}},
+        {"mark-only scale", [](Transform& t, uint64_t m) { t.SetLocalScaleAndMarkChanged(Vector3f(3, 3, 3), m); }, false, {1, 1, 1, 1}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.label);
+        GameObject& go = factory.Make(row.label);
+        Transform& t = go.GetTransform();
+        for (int32_t system : {position, rotation, scale, extra})
+        {
+            Interest(t, system);
+            Collect(system);
+        }
+        ASSERT_EQ(t.GetHierarchy()->queueIndex, -1);
+        row.change(t, uint64_t(1) << extra);
+        EXPECT_EQ(t.GetHierarchy()->queueIndex >= 0, row.queues);
+        // The mark-only setters leave the queuing to their caller.
+        QueueTransformHierarchyChanges(&t);
+        const uint32_t collected[4] = {Collect(position), Collect(rotation), Collect(scale), Collect(extra)};
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(collected[k], row.marked[k]) << "system " << k;
+    }
+}
 }

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "files/unload/UnloadUnusedAssets.h"
+#include "objects/managers/GameManager.h"
 #include "objects/transfer/ObjectCopy.h"
+#include "objects/type/NoReferencesAttribute.h"
 #include "online/netmanager/NetTestSupport.h"
 #include "support/LogCapture.h"
 
@@ -462,4 +465,33 @@ TEST(NetworkManager, TheHandShakeAndDisconnectionsLogTheirLines)
         leave.leaving.manager.Disconnect(0, true);
         EXPECT_TRUE(StepUntil({&leave.staying}, [&] { return log.Contains(leave.line); })) << leave.line << "\n" << log.Text();
     }
+}
+
+// The prefabs network instantiation makes are held only by the manager's asset map: the
+// unused-asset collection follows the map, so a mapped prefab stays loaded and an unmapped
+// one goes.
+TEST(NetworkManager, TheUnusedAssetCollectionKeepsTheMappedPrefabs)
+{
+    NetSide side;
+    SetGameManagerByIndex(kNetworkManagerIndex, &side.manager);
+    TestObject mapped("Mapped"), unmapped("Unmapped");
+    for (TestObject* prefab : {&mapped, &unmapped})
+    {
+        prefab->go->SetIsPersistent(true);
+        prefab->transform().SetIsPersistent(true);
+    }
+    const int32_t mappedTransform = mapped.transformID();
+    const int32_t unmappedTransform = unmapped.transformID();
+    side.manager.SetAssetToPrefab(GUID(3, 1, 4, 1), mapped.id);
+    EXPECT_FALSE(HasNoReferencesAttribute(TypeOf<NetworkManager>()));
+
+    UnloadUnusedAssets(false);
+    EXPECT_NE(nullptr, PPtrToObject(mapped.id));
+    EXPECT_NE(nullptr, PPtrToObject(mappedTransform));
+    EXPECT_EQ(nullptr, PPtrToObject(unmapped.id));
+    EXPECT_EQ(nullptr, PPtrToObject(unmappedTransform));
+
+    SetGameManagerByIndex(kNetworkManagerIndex, nullptr);
+    mapped.go->SetIsPersistent(false);
+    mapped.transform().SetIsPersistent(false);
 }
