@@ -4,6 +4,7 @@
 // typed as scripts do not bind.
 #include "ScriptFieldTestSupport.h"
 #include "animation/bindings/AnimationBindingRegistry.h"
+#include "animation/bindings/ScriptFieldBinding.h"
 #include "animation/module/AnimationScriptCalls.h"
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/hash/CRC32.h"
@@ -126,4 +127,26 @@ TEST(AnimatedScriptFields, ObjectReferences)
     EXPECT_TRUE(SetBoundCurveObjectReference(field, 0));
     EXPECT_EQ(GetBoundCurveObjectReference(field), 0);
     DestroyAnimationBindingRegistry();
+}
+
+TEST(AnimatedScriptFields, AReferenceDereferencesAsAScriptBehaviourOnlyWhenItIsOne)
+{
+    ScriptOnGameObject script("Everything");
+    struct Case
+    {
+        const char* what;
+        int32_t instanceID;
+        Object* expected;
+    };
+    const Case cases[] = {
+        {"the script behaviour", script.behaviour->GetInstanceID(), script.behaviour},
+        {"its transform", script.go->GetTransform().GetInstanceID(), nullptr},
+        {"its game object", script.go->GetInstanceID(), nullptr},
+        {"no object", 0, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PPtrToMonoBehaviour(c.instanceID), c.expected);
+    }
 }

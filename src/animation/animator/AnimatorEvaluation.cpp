@@ -218,9 +218,9 @@ void Animator::EvaluateInputs(AnimatorJob& job, EvaluationParams& params, Evalua
     EvaluationOutput temporaryOutput{temporary, false};
     EvaluationOutput& use = single ? output : temporaryOutput;
     const AnimationPass animationPass = pass == 0 ? AnimationPass::kRootMotion : AnimationPass::kAnimation;
-    for (const AnimatorJobInput& input : job.inputs)
+    for (const WeightedPlayable& input : job.inputs)
     {
-        AnimationPlayable* playable = AsAnimationPlayable(input.source.Resolve());
+        AnimationPlayable* playable = AsAnimationPlayable(input.playable.Resolve());
         if (playable == nullptr)
             continue;
         if (playable->LayoutChanged() || !playable->BindingsAllocated() || playable->SubtreeChanged())

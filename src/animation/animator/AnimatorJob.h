@@ -4,6 +4,7 @@
 // its root-motion job found. Lists of them live for one hook call only.
 #include <cstdint>
 
+#include "animation/bindings/AnimatorOutputBinding.h"
 #include "animation/playables/ClipEventInfo.h"
 #include "animation/playables/PlayableHandle.h"
 #include "core/containers/dynamic_array.h"
@@ -39,49 +40,6 @@ private:
     int32_t m_InstanceID = 0;
     // No count yet: the first question looks the object up.
     uint64_t m_FoundAtChange = ~uint64_t(0);
-};
-
-struct AnimatorJobInput
-{
-    float weight;
-    PlayableHandle source;
-};
-
-// The inputs of one job in order. Most animators have one or two outputs, kept in the job;
-// more move to the job scratch.
-class AnimatorJobInputs
-{
-public:
-    size_t size() const { return m_Count; }
-    bool empty() const { return m_Count == 0; }
-    const AnimatorJobInput& operator[](size_t i) const { return data()[i]; }
-    const AnimatorJobInput* begin() const { return data(); }
-    const AnimatorJobInput* end() const { return data() + m_Count; }
-    void push_back(const AnimatorJobInput& input) { Insert(m_Count, input); }
-    void push_front(const AnimatorJobInput& input) { Insert(0, input); }
-
-private:
-    static constexpr size_t kInPlace = 2;
-    const AnimatorJobInput* data() const { return m_Count <= kInPlace ? m_InPlace : m_More.data(); }
-    void Insert(size_t at, const AnimatorJobInput& input)
-    {
-        if (m_Count < kInPlace)
-        {
-            for (size_t i = m_Count; i > at; --i)
-                m_InPlace[i] = m_InPlace[i - 1];
-            m_InPlace[at] = input;
-            ++m_Count;
-            return;
-        }
-        if (m_Count == kInPlace)
-            m_More.assign(m_InPlace, m_InPlace + kInPlace);
-        m_More.insert(m_More.begin() + at, input);
-        ++m_Count;
-    }
-
-    AnimatorJobInput m_InPlace[kInPlace] = {};
-    size_t m_Count = 0;
-    dynamic_array<AnimatorJobInput> m_More{kMemTempJobAlloc};
 };
 
 // What the main thread's steps after the root-motion pass have to do for one animator, found
@@ -132,7 +90,8 @@ struct AnimatorJob
     Animator* animator = nullptr;
     // The animator's liveness, asked after every call out of the update.
     AnimatorAliveCheck alive;
-    AnimatorJobInputs inputs;
+    // The outputs that feed it with their weights, its own controller playable first.
+    WeightedPlayables inputs;
     dynamic_array<ClipEventInfo> eventClipInfos{kMemTempJobAlloc};
     AnimatorJobPlan plan;
     AnimatorBoundValuesPlan boundValues;

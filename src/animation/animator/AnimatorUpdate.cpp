@@ -64,17 +64,14 @@ bool IsHumanAnimator(Animator& animator) { return animator.GetAvatarData().human
 // Adds {weight, source} to the animator's job of the list, or appends a new job.
 void AddToJobList(AnimatorJobList& list, Animator& animator, float weight, Playable& source)
 {
-    const AnimatorJobInput input{weight, source.Handle()};
+    const Playable* controller = animator.GetOwnControllerPlayable();
     if (animator.GetBoundOutputs().size() >= 2)
     {
         for (AnimatorJob& job : list)
         {
             if (job.animator != &animator)
                 continue;
-            if (&source == static_cast<Playable*>(animator.GetOwnControllerPlayable()))
-                job.inputs.push_front(input);
-            else
-                job.inputs.push_back(input);
+            AddWeightedAnimatorPlayable(job.inputs, controller, source, weight);
             return;
         }
     }
@@ -83,7 +80,7 @@ void AddToJobList(AnimatorJobList& list, Animator& animator, float weight, Playa
     job.transform = animator.FindTransform();
     job.extraChangeSystems = AnimationMarkChangeSystems(animator.GetUpdateMode());
     job.animator = &animator;
-    job.inputs.push_back(input);
+    AddWeightedAnimatorPlayable(job.inputs, controller, source, weight);
 }
 
 // Where each new job's transform lives, read in a loop of its own once the list is built: the
@@ -693,8 +690,8 @@ void Animator::CollectEventClipInfos(AnimatorJob& job)
 {
     if ((m_Guards & kAnimatorGuardAnimationEvents) != 0)
         return;
-    for (const AnimatorJobInput& input : job.inputs)
-        if (Playable* source = input.source.Resolve())
+    for (const WeightedPlayable& input : job.inputs)
+        if (Playable* source = input.playable.Resolve())
             if (AnimationPlayable* playable = AsAnimationPlayable(source))
                 playable->CollectClipEventInfos(job.eventClipInfos, input.weight);
 }

@@ -37,16 +37,11 @@ Playable* ResolveBoundAnimationPlayable(const AnimatorOutputBinding& binding)
     return FollowToAnimationPlayable(binding.source.Resolve(), binding.sourceOutputPort);
 }
 
-void AddWeightedAnimatorPlayable(AnimatorPlayableWeights& weights, Playable& playable, float weight)
+void AddWeightedAnimatorPlayable(WeightedPlayables& playables, const Playable* controllerPlayable, Playable& playable, float weight)
 {
     const WeightedPlayable entry{weight, playable.Handle()};
-    if (&playable == weights.controllerPlayable)
-    {
-        weights.playables.push_back(entry);
-        for (size_t i = weights.playables.size() - 1; i > 0; --i)
-            weights.playables[i] = weights.playables[i - 1];
-        weights.playables[0] = entry;
-    }
+    if (&playable == controllerPlayable)
+        playables.push_front(entry);
     else
-        weights.playables.push_back(entry);
+        playables.push_back(entry);
 }

@@ -372,10 +372,10 @@ bool AudioManager::InitFMOD()
         return false;
     if (!CheckStartStep(m_FMODSystem->setCallback(&AudioManager::SystemCallback), "FMOD failed to setup system callbacks ... "))
         return false;
-    if (!CheckStartStep(m_FMODSystem->setChannelAudibilityCallback(nullptr), "FMOD failed to setup channel callbacks ... "))
+    // Sources compute their distance attenuation; the kit asks each channel's through this
+    // (1 for a channel the engine does not play).
+    if (!CheckStartStep(m_FMODSystem->set3DRolloffCallback(&AudioSource::RolloffCallback), "FMOD failed to setup channel callbacks ... "))
         return false;
-    // Sources compute their distance attenuation; the kit asks each channel's through this.
-    m_FMODSystem->set3DRolloffCallback(&AudioSource::RolloffCallback);
 
     if (!InitNormal())
     {

@@ -411,8 +411,8 @@ TEST_F(AnimatorUpdateTest, TwoOutputsGiveOneJobWithTheOwnControllerFirst)
         Animator::BuildJobList(outputs, 2, jobs, second ? &humans : nullptr, !second, false);
         ASSERT_EQ(jobs.size(), 1u);
         ASSERT_EQ(jobs[0].inputs.size(), 2u);
-        EXPECT_EQ(jobs[0].inputs[0].source.Resolve(), static_cast<Playable*>(rig.animator->GetOwnControllerPlayable()));
-        EXPECT_EQ(jobs[0].inputs[1].source.Resolve(), static_cast<Playable*>(clipPlayable));
+        EXPECT_EQ(jobs[0].inputs[0].playable.Resolve(), static_cast<Playable*>(rig.animator->GetOwnControllerPlayable()));
+        EXPECT_EQ(jobs[0].inputs[1].playable.Resolve(), static_cast<Playable*>(clipPlayable));
         EXPECT_TRUE(humans.empty());
         EXPECT_EQ(jobs[0].root, rig.root->GetTransformAccess());
     }

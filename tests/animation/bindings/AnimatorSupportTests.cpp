@@ -201,16 +201,17 @@ TEST_F(OutputBindingTest, ControllerPlayableGoesFirst)
     RecordingPlayable* a = NewInGraph<RecordingPlayable>(graph);
     RecordingPlayable* b = NewInGraph<RecordingPlayable>(graph);
     RecordingPlayable* controller = NewInGraph<RecordingPlayable>(graph);
-    AnimatorPlayableWeights weights;
-    weights.controllerPlayable = controller;
-    AddWeightedAnimatorPlayable(weights, *a, 0.25f);
-    AddWeightedAnimatorPlayable(weights, *b, 0.5f);
-    AddWeightedAnimatorPlayable(weights, *controller, 1.0f);
-    ASSERT_EQ(weights.playables.size(), 3u);
-    EXPECT_TRUE(weights.playables[0].playable == controller->Handle());
-    EXPECT_EQ(weights.playables[0].weight, 1.0f);
-    EXPECT_TRUE(weights.playables[1].playable == a->Handle());
-    EXPECT_TRUE(weights.playables[2].playable == b->Handle());
+    // Three entries: past the two kept in place the list moves to its scratch array.
+    WeightedPlayables weights;
+    AddWeightedAnimatorPlayable(weights, controller, *a, 0.25f);
+    AddWeightedAnimatorPlayable(weights, controller, *b, 0.5f);
+    AddWeightedAnimatorPlayable(weights, controller, *controller, 1.0f);
+    ASSERT_EQ(weights.size(), 3u);
+    EXPECT_TRUE(weights[0].playable == controller->Handle());
+    EXPECT_EQ(weights[0].weight, 1.0f);
+    EXPECT_TRUE(weights[1].playable == a->Handle());
+    EXPECT_EQ(weights[1].weight, 0.25f);
+    EXPECT_TRUE(weights[2].playable == b->Handle());
 }
 
 // ---- Script fields ------------------------------------------------------------------------------

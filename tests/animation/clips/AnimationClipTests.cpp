@@ -563,8 +563,9 @@ TEST(ClipMuscleConstant, OlderVersionsUpgrade)
         EXPECT_TRUE(upgraded->GetLoopTime());
     }
 
-    // Version 1 binding: "classID" -1 gives typeID -1, a known ID its class.
-    for (int32_t id : {-1, 4})
+    // Version 1 binding: "classID" -1 gives typeID -1, a known ID its class, an ID no class
+    // registers the placeholder type of that ID.
+    for (int32_t id : {-1, 4, 777})
     {
         OldBinding old{id};
         TypeTree bindingTree;
