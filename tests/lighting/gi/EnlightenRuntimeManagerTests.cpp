@@ -276,6 +276,10 @@ TEST_F(GIRuntime, FailuresAreReportedAndSkipped)
     EXPECT_EQ(runtime.GetCurrentSystems().Size(), 0u);
     EXPECT_EQ(runtime.GetCurrentProbeSets().Size(), 0u);
     EXPECT_TRUE(runtime.GetAlbedoRefreshQueue().empty());
+
+    // The probe set this test put in the kit itself writes into this test's buffer, which goes
+    // before the runtime's clean-up runs its last update.
+    kit.RemoveProbeSet(earlier->guid, 0);
 }
 
 TEST_F(GIRuntime, LoadingStopsWhenTheBudgetIsUsedUp)
