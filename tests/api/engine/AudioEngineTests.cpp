@@ -3,6 +3,7 @@
 // its argument checks, script-made clips, extension properties of listeners and sources, the
 // settings' plug-in names and snapshots whose mixer is gone.
 #include "EngineTestWorld.h"
+#include "support/TestAudioManagers.h"
 
 #include <cmath>
 #include <limits>
@@ -60,35 +61,12 @@ protected:
         m_Folder = mkdtemp(pattern);
         m_Previous = GetCurrentDirectory();
         SetCurrentDirectory(PathString(m_Folder.c_str()));
-        if (GetGameManagerByIndex(kTimeManagerIndex) == nullptr)
-        {
-            m_Time = static_cast<TimeManager*>(
-                Object::Produce(TypeOf<TimeManager>(), TypeOf<TimeManager>(), 0, kMemTest, kCreateObjectDefault));
-            m_Time->Reset();
-            m_Time->AwakeAfterLoad(kDidLoadFromDisk);
-            m_Time->ResetTime(true);
-            SetGameManagerByIndex(kTimeManagerIndex, m_Time);
-        }
-        AudioOutputChoice choice;
-        choice.initFlags = sound::kInitMixBlocks;
-        SetAudioOutputChoice(choice);
-        m_Audio = static_cast<AudioManager*>(
-            Object::Produce(TypeOf<AudioManager>(), TypeOf<AudioManager>(), 0, kMemTest, kCreateObjectDefault));
-        m_Audio->Reset();
-        m_Audio->AwakeAfterLoad(kDidLoadFromDisk);
-        SetGameManagerByIndex(kAudioManagerIndex, m_Audio);
+        m_Managers.Start();
     }
     void TearDown() override
     {
         EngineTest::TearDown();
-        SetGameManagerByIndex(kAudioManagerIndex, nullptr);
-        DestroySingleObject(m_Audio);
-        SetAudioOutputChoice(AudioOutputChoice());
-        if (m_Time != nullptr)
-        {
-            SetGameManagerByIndex(kTimeManagerIndex, nullptr);
-            DestroySingleObject(m_Time);
-        }
+        m_Managers.Stop();
         for (const std::string& file : m_Files)
             std::remove(file.c_str());
         rmdir(m_Folder.c_str());
@@ -127,15 +105,15 @@ protected:
     }
     void AudioFrame()
     {
-        m_Audio->Update();
-        m_Audio->GetFMODSystem()->MixBlocks(1, nullptr);
-        m_Audio->GetFMODSystem()->update();
+        m_Managers.Audio()->Update();
+        m_Managers.Audio()->GetFMODSystem()->MixBlocks(1, nullptr);
+        m_Managers.Audio()->GetFMODSystem()->update();
         GetSoundManager()->Update();
     }
     int Rate()
     {
         int rate = 0;
-        m_Audio->GetFMODSystem()->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+        m_Managers.Audio()->GetFMODSystem()->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
         return rate;
     }
     uint64_t StartDelay(::AudioSource& source)
@@ -148,8 +126,7 @@ protected:
     std::string m_Folder;
     PathString m_Previous;
     std::vector<std::string> m_Files;
-    AudioManager* m_Audio = nullptr;
-    TimeManager* m_Time = nullptr;
+    TestAudioManagers m_Managers;
 };
 
 TEST_F(AudioEngineTest, NonFinitePitchesAreRefusedWithTheirWarnings)
@@ -218,7 +195,7 @@ TEST_F(AudioEngineTest, TheSourcesMembersReachTheSource)
         source->Play(44100);
         EXPECT_EQ(log.Count("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!"), 1u);
     }
-    const uint64_t before = m_Audio->GetDSPClock();
+    const uint64_t before = m_Managers.Audio()->GetDSPClock();
     AudioFrame();
     ASSERT_TRUE(native->HasScheduledStart());
     EXPECT_EQ(StartDelay(*native), before + uint64_t(Rate()));

@@ -1,6 +1,7 @@
 // The static entry points over real engine objects: transforms loaded into in place, textures
 // stored as PNG and stored audio files loaded into clips.
 #include "EngineTestWorld.h"
+#include "support/TestAudioManagers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -193,21 +194,7 @@ protected:
     void SetUp() override
     {
         SaveKitApiEngineTest::SetUp();
-        if (GetGameManagerByIndex(kTimeManagerIndex) == nullptr)
-        {
-            m_Time = static_cast<TimeManager*>(::Object::Produce(TypeOf<TimeManager>(), TypeOf<TimeManager>(), 0, kMemTest, kCreateObjectDefault));
-            m_Time->Reset();
-            m_Time->AwakeAfterLoad(kDidLoadFromDisk);
-            m_Time->ResetTime(true);
-            SetGameManagerByIndex(kTimeManagerIndex, m_Time);
-        }
-        AudioOutputChoice choice;
-        choice.initFlags = sound::kInitMixBlocks;
-        SetAudioOutputChoice(choice);
-        m_Audio = static_cast<AudioManager*>(::Object::Produce(TypeOf<AudioManager>(), TypeOf<AudioManager>(), 0, kMemTest, kCreateObjectDefault));
-        m_Audio->Reset();
-        m_Audio->AwakeAfterLoad(kDidLoadFromDisk);
-        SetGameManagerByIndex(kAudioManagerIndex, m_Audio);
+        m_Managers.Start();
         m_OwnsModule = GetIAudio() == nullptr;
         if (m_OwnsModule)
             CreateAudioModule();
@@ -227,14 +214,7 @@ protected:
             CleanupJobSystem();
         if (m_OwnsModule)
             CleanupAudioModule();
-        SetGameManagerByIndex(kAudioManagerIndex, nullptr);
-        DestroySingleObject(m_Audio);
-        SetAudioOutputChoice(AudioOutputChoice());
-        if (m_Time != nullptr)
-        {
-            SetGameManagerByIndex(kTimeManagerIndex, nullptr);
-            DestroySingleObject(m_Time);
-        }
+        m_Managers.Stop();
         SaveKitApiEngineTest::TearDown();
     }
     void Write(const std::string& file, const std::vector<uint8_t>& bytes) const
@@ -275,8 +255,7 @@ protected:
             m_Clips.push_back(clip->GetInstanceID());
         return clip;
     }
-    TimeManager* m_Time = nullptr;
-    AudioManager* m_Audio = nullptr;
+    TestAudioManagers m_Managers;
     bool m_OwnsModule = false;
     bool m_StartedJobs = false;
     std::vector<int32_t> m_Clips;

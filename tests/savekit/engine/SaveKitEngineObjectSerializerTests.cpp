@@ -1,6 +1,7 @@
 // The engine object serializers over real engine objects: textures, meshes, materials,
 // sprites, gradients and audio clips round trip, and shorter bodies leave later properties.
 #include "EngineTestWorld.h"
+#include "support/TestAudioManagers.h"
 #include "SaveKitEngineFolder.h"
 
 #include <cstring>
@@ -61,21 +62,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        if (GetGameManagerByIndex(kTimeManagerIndex) == nullptr)
-        {
-            m_Time = static_cast<TimeManager*>(::Object::Produce(TypeOf<TimeManager>(), TypeOf<TimeManager>(), 0, kMemTest, kCreateObjectDefault));
-            m_Time->Reset();
-            m_Time->AwakeAfterLoad(kDidLoadFromDisk);
-            m_Time->ResetTime(true);
-            SetGameManagerByIndex(kTimeManagerIndex, m_Time);
-        }
-        AudioOutputChoice choice;
-        choice.initFlags = sound::kInitMixBlocks;
-        SetAudioOutputChoice(choice);
-        m_Audio = static_cast<AudioManager*>(::Object::Produce(TypeOf<AudioManager>(), TypeOf<AudioManager>(), 0, kMemTest, kCreateObjectDefault));
-        m_Audio->Reset();
-        m_Audio->AwakeAfterLoad(kDidLoadFromDisk);
-        SetGameManagerByIndex(kAudioManagerIndex, m_Audio);
+        m_Managers.Start();
         ASSERT_TRUE(m_Folder.Open());
         // Property names to IDs (a material keeps its values by ID), and shaders by name, as
         // the player's shader map gives them.
@@ -101,14 +88,7 @@ protected:
         if (m_OwnsPropertyNames)
             CleanupPropertyNameRegistry();
         m_Folder.Close();
-        SetGameManagerByIndex(kAudioManagerIndex, nullptr);
-        DestroySingleObject(m_Audio);
-        SetAudioOutputChoice(AudioOutputChoice());
-        if (m_Time != nullptr)
-        {
-            SetGameManagerByIndex(kTimeManagerIndex, nullptr);
-            DestroySingleObject(m_Time);
-        }
+        m_Managers.Stop();
     }
     static Ref<SaveKitSettings> Memory()
     {
@@ -168,8 +148,7 @@ protected:
             EXPECT_EQ((*a)[i], (*b)[i]) << "pixel " << i;
     }
 
-    TimeManager* m_Time = nullptr;
-    AudioManager* m_Audio = nullptr;
+    TestAudioManagers m_Managers;
     ScriptMapper* m_Shaders = nullptr;
     bool m_OwnsPropertyNames = false;
     SaveKitEngineFolder m_Folder;
