@@ -221,6 +221,8 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
         // The last pass too ends with the listeners told, so they hear that loading stopped.
         if (gWaitPoll != nullptr)
             gWaitPoll();
+        // A short sleep: the loads waited for finish sooner, and the frame that waits for
+        // them is held the less.
         Thread::Sleep(0.001);
         GlobalCallbacks::Get().loadingWaitTick.Invoke(IsLoading());
     }
@@ -268,6 +270,7 @@ void PreloadManager::Stop()
         if (!m_Thread.IsRunning() && !inProgress)
             break;
         UpdatePreloading(kPreloadForced, 2147483647);
+        // Polling often keeps shutdown short; nothing waits on the length of the sleep.
         Thread::Sleep(0.001);
     }
     m_Thread.WaitForExit(false);

@@ -3,6 +3,9 @@
 #include "objects/behaviour/LifecycleTestClasses.h"
 #include "objects/gameobject/GameObjectTestSupport.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/transfer/ObjectTransferTestSupport.h"
+#include "serialize/transfer/TransferFlags.h"
+#include "serialize/transfer/TransferUtility.h"
 
 namespace
 {
@@ -223,5 +226,43 @@ TEST_F(BehaviourTest, ListsSpliceKeepsOrder)
     n[1].RemoveFromList();
     EXPECT_FALSE(n[1].IsInList());
     EXPECT_EQ(n[0].next, &n[2]);
+}
+
+// A behaviour as a plain value for the byte writer.
+struct BehaviourView
+{
+    TestBehaviour* object;
+    static const char* GetTypeString() { return "TestBehaviour"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { object->Transfer(transfer); }
+};
+
+TEST_F(BehaviourTest, SerializedFormIsTheComponentThenTheEnabledByteAligned)
+{
+    GameObject& go = factory.Make("A");
+    TestBehaviour& b = Add(go, "b", 0, false);
+    TypeTree tree;
+    GenerateObjectTypeTree(b, tree, 0);
+    const std::vector<std::string> names = TreeFieldNames(tree);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "m_GameObject");
+    EXPECT_EQ(names.back(), "m_Enabled");
+    const TypeTreeNode& enabled = tree.m_Nodes[tree.m_Nodes.size() - 1];
+    EXPECT_STREQ(tree.GetString(enabled.m_TypeStrOffset), "UInt8");
+    EXPECT_EQ(enabled.m_Level, 1);
+    EXPECT_EQ(enabled.m_ByteSize, 1);
+    EXPECT_EQ(enabled.m_MetaFlag & ~uint32_t(kMetaAlignAfter), 0x101u);
+    EXPECT_NE(enabled.m_MetaFlag & kMetaAlignAfter, 0u);
+
+    // The flag's byte is padded to 4, and a disabled behaviour reads back disabled.
+    std::vector<uint8_t> bytes;
+    BehaviourView view{&b};
+    ASSERT_TRUE(WriteToBytes(view, bytes));
+    EXPECT_EQ(bytes.size() % 4, 0u);
+    TestBehaviour* read = ProduceComponent<TestBehaviour>();
+    ASSERT_TRUE(read->GetEnabled());
+    ASSERT_TRUE(ReadObjectBytesExactly(*read, bytes));
+    EXPECT_FALSE(read->GetEnabled());
+    DestroySingleObject(read);
 }
 }
