@@ -100,6 +100,7 @@ public:
 class SubImageDevice : public TextureTestDevice
 {
 public:
+    using TextureTestDevice::TextureTestDevice;
     std::vector<Upload> subUploads;
     void UploadTextureSubData2D(TextureID texture, const TextureUploadDesc& desc) override
     {

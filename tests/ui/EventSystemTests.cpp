@@ -220,5 +220,36 @@ TEST_F(SystemFixture, AHitWithoutARaycasterRanksAsTheBaseRaycaster)
         EXPECT_EQ(EventSystem::CompareRaycastResults(other, orphan), -c.expected);
     }
 }
+
+TEST_F(SystemFixture, ADestroyedSelectionEqualsNullAndADisabledModuleLeavesTheList)
+{
+    Ref<EventSystem> system = CountingSystem("S", true);
+    Ref<TolvaEngine::GameObject> a = NewPlain("A");
+    Add<SelectRecorder>(a->get_transform());
+    system->SetSelectedGameObject(a);
+    TolvaEngine::Object::DestroyImmediate(a);
+    Calls().clear();
+    // The destroyed selection is still referenced and compares equal to null: no events.
+    system->SetSelectedGameObject(nullptr);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(system->get_currentSelectedGameObject() == nullptr);
+    EXPECT_FALSE(system->get_isSelecting());
+
+    // A disabled module is dropped from the list: nothing is ticked, activated or processed.
+    Ref<CountingModule> module = system->get_gameObject()->GetComponent<CountingModule>();
+    ASSERT_FALSE(module == nullptr);
+    module->set_enabled(false);
+    system->RefreshModules();
+    Calls().clear();
+    system->Update();
+    system->Update();
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(system->get_activeModule() == nullptr);
+    module->set_enabled(true);
+    system->RefreshModules();
+    system->Update();
+    system->Update();
+    EXPECT_EQ(Calls(), (Names{"S:activate", "S:process"}));
+}
 } // namespace
 } // namespace UITests

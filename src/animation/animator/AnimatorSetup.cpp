@@ -328,7 +328,7 @@ void Animator::SetupControllerBindings()
             // Clips and the controllers of controller playables: a change of either rebinds.
             Object* object = InstanceIDToLoadedObject(id);
             if (object != nullptr && object->Is<Motion>())
-                BackReferenceList::Link(static_cast<Motion*>(object)->GetUsers(), m_ClipUsers);
+                static_cast<Motion*>(object)->LinkUser(m_ClipUsers);
             else if (object != nullptr && object->Is<RuntimeAnimatorController>())
                 BackReferenceList::Link(static_cast<RuntimeAnimatorController*>(object)->GetUsers(), m_ClipUsers);
         }

@@ -83,7 +83,6 @@ public:
     bool HasMuscleCurves() const;
     bool GetLoopTime() const;
     bool IsLegacy() const { return m_Legacy; }
-    void LinkUser(BackReferenceList& users) { BackReferenceList::Link(users, GetUsers()); }
     dynamic_array<int32_t> CollectAnimationClips() const;
 
     // (start, stop) of keys, constant and events; (0, 1) for an empty clip. Cached until the

@@ -19,6 +19,9 @@ public:
 
     BackReferenceList& GetUsers() { return m_Users; }
     const BackReferenceList& GetUsers() const { return m_Users; }
+    // Links the caller's list to the motion's users, so that the caller receives the
+    // motion's change and deletion messages.
+    void LinkUser(BackReferenceList& users) { BackReferenceList::Link(users, m_Users); }
     // Sends the message to the owner of every user, the last linked first; users removed
     // by a receiver are not visited.
     void NotifyUsers(const MessageIdentifier& message);

@@ -41,7 +41,7 @@ void RuntimeAnimatorController::LinkClipUsers()
         // Clips are motions; a reference that no longer resolves to one is skipped.
         Object* object = PPtrToObject(clip.GetInstanceID());
         if (object != nullptr && object->Is<Motion>())
-            BackReferenceList::Link(static_cast<Motion*>(object)->GetUsers(), m_ClipLinks);
+            static_cast<Motion*>(object)->LinkUser(m_ClipLinks);
     }
 }
 

@@ -51,10 +51,11 @@ void OnCanvasHierarchyChangedMessage(Object* receiver, int, MessageData&)
 
 void CanvasClassInit()
 {
-    InstallCanvasHooks();
     GetMessageHandler().RegisterMessageCallback(TypeOf<Canvas>(), kOnCanvasHierarchyChanged, &OnCanvasHierarchyChangedMessage,
                                                 nullptr);
+    // The hooks reach the manager, so it exists before they are installed.
     CreateCanvasManager();
+    InstallCanvasHooks();
     if (TransformChangeDispatch* dispatch = GetTransformChangeDispatchPtr())
     {
         gCanvasTransformSystem =

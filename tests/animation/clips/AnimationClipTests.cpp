@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "animation/AnimationTestSupport.h"
+#include "animation/animator/Animator.h"
 #include "animation/clips/AnimationClip.h"
 #include "animation/controller/AnimatorController.h"
 #include "animation/legacy/AnimationState.h"
@@ -230,6 +231,67 @@ TEST(AnimationClip, MotionQueriesAnswerFromAnyConstantButOnlyASizedOneIsUsable)
     const dynamic_array<int32_t> clips = clip->CollectAnimationClips();
     ASSERT_EQ(clips.size(), 1u);
     EXPECT_EQ(clips[0], clip->GetInstanceID());
+}
+
+// Muscle curves: from the constant's index array when one is held, else from the names of
+// the float curves the animator drives (past the 14 root and motion values).
+TEST(AnimationClip, HasMuscleCurvesTable)
+{
+    kinetor::animation::InitializeGenericBindingNames();
+    const dynamic_array<core::string>& names = kinetor::animation::GetGenericBindingNames();
+    ASSERT_GT(names.size(), 15u);
+    const core::string firstMuscle = names[14];
+    const core::string lastRoot = names[13];
+    struct Case
+    {
+        const char* what;
+        int constantIndex;         // index array entry set, -1 none, -2 no constant
+        const char* attribute;     // null: no float curve
+        bool animatorCurve;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"nothing", -2, nullptr, false, false},
+        {"constant with a muscle index", 14, nullptr, false, true},
+        {"constant with the last muscle index", kClipIndexArraySize - 1, nullptr, false, true},
+        {"constant with a root index only", 13, nullptr, false, false},
+        {"constant wins over a muscle curve name", -1, firstMuscle.c_str(), true, false},
+        {"animator curve naming a muscle", -2, firstMuscle.c_str(), true, true},
+        {"animator curve naming a root value", -2, lastRoot.c_str(), true, false},
+        {"muscle name on another class", -2, firstMuscle.c_str(), false, false},
+        {"unknown name", -2, "m_Speed", true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ClipHandle clip;
+        if (c.constantIndex != -2)
+        {
+            ClipMuscleConstant* constant = AddConstant(*clip.clip, 0, 1);
+            if (c.constantIndex >= 0)
+                constant->m_IndexArray[c.constantIndex] = 0;
+        }
+        if (c.attribute != nullptr)
+        {
+            FloatCurve& curve = clip->GetFloatCurves().emplace_back();
+            curve.attribute = c.attribute;
+            curve.classID = c.animatorCurve ? TypeOf<Animator>() : TypeOf<AnimationClip>();
+        }
+        EXPECT_EQ(clip->HasMuscleCurves(), c.expected);
+    }
+}
+
+TEST(AnimationClip, LinkUserLinksBothWays)
+{
+    ClipHandle clip;
+    TestControllerUser* user = ProduceAnimationObject<TestControllerUser>();
+    Motion& motion = *clip.clip;
+    motion.LinkUser(user->m_Controllers);
+    EXPECT_EQ(user->m_Controllers.size(), 1u);
+    ASSERT_EQ(clip->GetUsers().size(), 1u);
+    EXPECT_EQ(static_cast<BackReferenceList*>(clip->GetUsers()[0].other)->GetOwner(), user);
+    DestroySingleObject(user);
+    EXPECT_EQ(clip->GetUsers().size(), 0u);
 }
 
 TEST(AnimationClip, RenamingAndDeletionReachUsersAndLegacyStates)

@@ -2,7 +2,13 @@
 // overlay drawing of each display and the submission of camera and world canvases to cameras.
 #include "text/canvas/CanvasTestSupport.h"
 
+#include <cstdio>
+
 #include "core/callbacks/GlobalCallbacks.h"
+#include "gfx/device/BuiltinShaderParamNames.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/renderer/PerCameraIntermediateRenderers.h"
 #include "graphics/scene/CanvasBatchIntermediateRenderer.h"
 #include "graphics/scene/IntermediateRenderers.h"
@@ -335,4 +341,62 @@ TEST_F(CanvasFrameFlowTests, TheBuiltInUIMaterialsAreMadeOnceOnTheirShaders)
     // Made for the process: the test world's tear-down does not own them.
     DestroySingleObject(material);
     DestroySingleObject(etc1);
+}
+
+// Before the first overlay canvas of a display: a depth and stencil clear, the viewport and
+// screen parameters of the display, and the overlay z-test mode; the overlay projection maps
+// the display's pixels through the root canvas's placement.
+TEST_F(CanvasFrameFlowTests, PreparingADisplayForOverlaysAndItsProjection)
+{
+    UI::Canvas* canvas = MakeOverlay("Only", 0, 1.0f);
+    Frame();
+    SubmitCanvasesToScreenCameras();
+    const int32_t mode = GetPropertyID(kGUIZTestModeName);
+    const auto zTestMode = [&] {
+        const ShaderPropertySheet& properties = GetDefaultPassContext().properties;
+        return properties.GetFloat(properties.FindProperty(mode, kShaderPropFloat));
+    };
+    EXPECT_EQ(zTestMode(), 4.0f);
+
+    float w = 0, h = 0;
+    GetCanvasDisplaySize(0, w, h);
+    ASSERT_GT(w, 0.0f);
+    ASSERT_GT(h, 0.0f);
+    const std::vector<std::string> projections = OverlayDraws(0);
+    ASSERT_EQ(projections.size(), 1u);
+    EXPECT_EQ(zTestMode(), 8.0f);
+
+    std::string clear, viewport;
+    for (const GfxRecordedCall& call : gfx.Get().GetCalls())
+    {
+        if (call.name == "Clear" && clear.empty())
+            clear = call.arguments;
+        if (call.name == "SetViewport" && viewport.empty())
+            viewport = call.arguments;
+    }
+    EXPECT_EQ(clear.substr(0, 2), "4,") << clear;
+    EXPECT_NE(clear.find(", 1, 0"), std::string::npos) << clear;
+    char expectedViewport[64];
+    snprintf(expectedViewport, sizeof(expectedViewport), "(0,0,%d,%d)", int(w), int(h));
+    EXPECT_EQ(viewport, expectedViewport);
+
+    int32_t screenParams = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("_ScreenParams", &screenParams));
+    const Vector4f params = gfx.Get().GetBuiltinParamValues().vectors[screenParams];
+    EXPECT_FLOAT_EQ(params.x, w);
+    EXPECT_FLOAT_EQ(params.y, h);
+    EXPECT_FLOAT_EQ(params.z, 1.0f + 1.0f / w);
+    EXPECT_FLOAT_EQ(params.w, 1.0f + 1.0f / h);
+
+    Matrix4x4f ortho, expected;
+    ortho.SetOrtho(0.0f, w, 0.0f, h, -1000.0f, 1000.0f);
+    MultiplyMatrices4x4(ortho, canvas->GetRootCanvas().QueryTransform()->GetLocalToWorldMatrix(), expected);
+    std::string text = "[";
+    for (int i = 0; i < 16; ++i)
+    {
+        char number[32];
+        snprintf(number, sizeof(number), i == 0 ? "%g" : ",%g", double(expected.m_Data[i]));
+        text += number;
+    }
+    EXPECT_EQ(projections[0], text + "]");
 }

@@ -344,3 +344,32 @@ TEST_F(DynamicFontFixture, TheClearZeroesTheWholeTextureAndGlyphsGoStraightToThe
     EXPECT_EQ(device.subUploads[0].desc.height, rendered.rows);
     EXPECT_EQ(device.subUploads[0].desc.format, 1);
 }
+
+// A reset keeps a texture of the same size that is already on the device, except on the
+// GL and Metal devices, which re-create it every time.
+TEST_F(DynamicFontFixture, TheDeviceKindDecidesWhetherAResetRecreatesTheTexture)
+{
+    const struct
+    {
+        GfxDeviceRenderer renderer;
+        bool recreates;
+    } rows[] = {
+        {kGfxRendererNull, false},      {kGfxRendererOpenGLES20, true}, {kGfxRendererOpenGLES3x, true},
+        {kGfxRendererMetal, true},      {kGfxRendererOpenGLCore, true},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(int(row.renderer));
+        SubImageDevice kind(row.renderer);
+        SetTextureDevice(&kind);
+        Font* font = MakeDynamicFont(kDejaVuSans, 4);
+        FontImpl& impl = font->GetImpl();
+        ASSERT_TRUE(impl.ResetTexture());
+        ASSERT_TRUE(TextureOf(*font)->IsUploaded());
+        const size_t before = kind.uploads.size();
+        ASSERT_TRUE(impl.ResetTexture());
+        // The clear always uploads once; re-creating the storage uploads before it.
+        EXPECT_EQ(kind.uploads.size() - before, row.recreates ? 2u : 1u);
+        SetTextureDevice(&device);
+    }
+}
