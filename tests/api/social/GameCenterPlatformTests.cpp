@@ -175,11 +175,15 @@ TEST_F(GameCenterPlatformTest, AnAuthenticatedUsersRequestsReachTheBindings)
     platform->ReportScore(-5, String::New("b"), nullptr);
     platform->LoadScores(String::New("b"), nullptr);
     platform->LoadUsers(Array<Ref<String>>::New(3), nullptr);
+    platform->LoadAchievements(nullptr);
+    platform->ShowAchievementsUI();
+    platform->ShowLeaderboardUI();
     GameCenterPlatform::ShowDefaultAchievementBanner(true);
     GameCenterPlatform::ShowSpecificLeaderboardUI(String::New("b"), TimeScope::Week);
     EXPECT_EQ(GetNatives().calls, (std::vector<std::string>{"LoadFriends callback", "LoadAchievementDescriptions null",
                                                             "ReportProgress a 12.5", "ReportScore -5 b", "LoadScores b",
-                                                            "LoadUsers 3", "ShowDefaultAchievementBanner 1",
+                                                            "LoadUsers 3", "LoadAchievements null", "ShowAchievementsUI",
+                                                            "ShowLeaderboardUI", "ShowDefaultAchievementBanner 1",
                                                             "ShowSpecificLeaderboardUI b 1"}));
     EXPECT_TRUE(GetNatives().log.empty());
     EXPECT_TRUE(Answers().empty());
@@ -302,5 +306,83 @@ TEST_F(GameCenterPlatformTest, AchievementsAndScoresConvertEveryRecordInOrder)
     InvokeByName(GameCenterPlatform::StaticClass(), "AchievementCallbackWrapper", nullptr, empty);
     EXPECT_EQ(got->Length(), 0);
     EXPECT_EQ(GetNatives().log, std::vector<std::string>{"No achievements returned"});
+}
+
+TEST_F(GameCenterPlatformTest, UsersFillByIndexAndReachTheirCallback)
+{
+    int32_t two = 2;
+    void* clear[] = {&two};
+    EXPECT_EQ(InvokeByName(GameCenterPlatform::StaticClass(), "ClearUsers", nullptr, clear), "");
+    GcUserProfileData data{};
+    data.userName = String::New("Cy");
+    int32_t index = 1;
+    void* set[] = {&data, &index};
+    EXPECT_EQ(InvokeByName(GameCenterPlatform::StaticClass(), "SetUser", nullptr, set), "");
+    for (int32_t outside : {-1, 2})
+    {
+        GetNatives().log.clear();
+        void* image[] = {nullptr, &outside};
+        EXPECT_EQ(InvokeByName(GameCenterPlatform::StaticClass(), "SetUserImage", nullptr, image), "") << outside;
+        EXPECT_EQ(GetNatives().log, (std::vector<std::string>{"Failed to set user image: index out of range", "The user image was not set"}))
+            << outside;
+    }
+    Ref<Array<Ref<IUserProfile>>> seen;
+    Ref<ProfilesCallback> keep = ProfilesCallback::New([&seen](Ref<Array<Ref<IUserProfile>>> a) { seen = a; });
+    void* trigger[] = {keep.Get()};
+    EXPECT_EQ(InvokeByName(GameCenterPlatform::StaticClass(), "TriggerUsersCallbackWrapper", nullptr, trigger), "");
+    ASSERT_NE(seen.Get(), nullptr);
+    ASSERT_EQ(seen->Length(), 2);
+    EXPECT_TRUE(seen[0] == nullptr);
+    EXPECT_EQ(ApiTests::Utf8(seen[1]->get_userName()), "Cy");
+    // The same count keeps the array and its entries; another count starts afresh.
+    Ref<Array<Ref<IUserProfile>>> first = seen;
+    InvokeByName(GameCenterPlatform::StaticClass(), "ClearUsers", nullptr, clear);
+    InvokeByName(GameCenterPlatform::StaticClass(), "TriggerUsersCallbackWrapper", nullptr, trigger);
+    EXPECT_EQ(seen.Get(), first.Get());
+    EXPECT_EQ(ApiTests::Utf8(seen[1]->get_userName()), "Cy");
+    int32_t three = 3;
+    void* clearThree[] = {&three};
+    InvokeByName(GameCenterPlatform::StaticClass(), "ClearUsers", nullptr, clearThree);
+    InvokeByName(GameCenterPlatform::StaticClass(), "TriggerUsersCallbackWrapper", nullptr, trigger);
+    ASSERT_EQ(seen->Length(), 3);
+    EXPECT_TRUE(seen[1] == nullptr);
+    // Users are not the local user's friends (the platform's state lives for the process).
+    EXPECT_NE(platform->get_localUser()->get_friends().Get(), seen.Get());
+    void* noCallback[] = {nullptr};
+    EXPECT_EQ(InvokeByName(GameCenterPlatform::StaticClass(), "TriggerUsersCallbackWrapper", nullptr, noCallback), "");
+}
+
+TEST_F(GameCenterPlatformTest, ADescriptionImageOutsideTheDescriptionsIsLoggedAndIgnored)
+{
+    int32_t one = 1;
+    void* clear[] = {&one};
+    InvokeByName(GameCenterPlatform::StaticClass(), "ClearAchievementDescriptions", nullptr, clear);
+    for (int32_t outside : {-1, 1})
+    {
+        GetNatives().log.clear();
+        void* image[] = {nullptr, &outside};
+        EXPECT_EQ(InvokeByName(GameCenterPlatform::StaticClass(), "SetAchievementDescriptionImage", nullptr, image), "") << outside;
+        EXPECT_EQ(GetNatives().log, std::vector<std::string>{"Achievement description number out of range"}) << outside;
+    }
+}
+
+TEST_F(GameCenterPlatformTest, ReportAndLeaderboardResultsPassTheirFlagToAPresentCallback)
+{
+    for (const char* wrapper : {"ProgressCallbackWrapper", "ScoreCallbackWrapper", "LeaderboardCallbackWrapper"})
+    {
+        for (bool success : {true, false})
+        {
+            Answers().clear();
+            Ref<BoolCallback> callback = RecordFlag(wrapper);
+            void* args[] = {callback.Get(), &success};
+            EXPECT_EQ(InvokeByName(GameCenterPlatform::StaticClass(), wrapper, nullptr, args), "") << wrapper;
+            EXPECT_EQ(Answers(), std::vector<std::string>{ApiTests::Format("%s %d", wrapper, int(success))});
+        }
+        Answers().clear();
+        bool success = true;
+        void* none[] = {nullptr, &success};
+        EXPECT_EQ(InvokeByName(GameCenterPlatform::StaticClass(), wrapper, nullptr, none), "") << wrapper;
+        EXPECT_TRUE(Answers().empty()) << wrapper;
+    }
 }
 } // namespace

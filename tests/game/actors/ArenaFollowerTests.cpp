@@ -141,4 +141,14 @@ TEST_F(ArenaFollowerTest, TheEntryRecordStartsEmptyAndKeepsWhatItIsGiven)
     EXPECT_EQ(Text(entry->get_Label()), "Gate");
     EXPECT_EQ(entry->get_Value(), 7);
 }
+
+TEST_F(ArenaFollowerTest, WithoutAnAnimatorActivationRaisesAfterItIsActive)
+{
+    Ref<ArenaFollower> follower = NewFollower(Vector3(0.0f, 0.0f, 0.0f), false);
+    follower->animator = nullptr;
+    EXPECT_EQ(EngineTests::Catch([&] { follower->Activate(); }).className, "System.NullReferenceException");
+    EXPECT_TRUE(follower->active);
+    follower->Update();
+    EXPECT_GT(Position(follower).x, 0.0f) << "it follows all the same";
+}
 } // namespace GameTests
