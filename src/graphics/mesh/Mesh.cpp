@@ -147,7 +147,7 @@ MeshBuffers* Mesh::AcquireMeshBuffers()
     return m_MeshBuffers;
 }
 
-const uint8_t* Mesh::GetChannelBegin(int channel, int format, int minDimension, uint64_t& stride) const
+const uint8_t* Mesh::GetChannelIterator(int channel, int format, int minDimension, uint64_t& stride) const
 {
     stride = 0;
     const VertexData& data = GetVertexData();
@@ -159,9 +159,9 @@ const uint8_t* Mesh::GetChannelBegin(int channel, int format, int minDimension, 
     return VertexData::ChannelAddress(data, channel, 0, stride);
 }
 
-const uint8_t* Mesh::GetChannelEnd(int channel, int format, int minDimension, uint64_t& stride) const
+const uint8_t* Mesh::GetChannelIteratorEnd(int channel, int format, int minDimension, uint64_t& stride) const
 {
-    const uint8_t* begin = GetChannelBegin(channel, format, minDimension, stride);
+    const uint8_t* begin = GetChannelIterator(channel, format, minDimension, stride);
     return begin != nullptr ? begin + stride * GetVertexCount() : nullptr;
 }
 

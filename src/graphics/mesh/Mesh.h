@@ -149,8 +149,8 @@ public:
 
     // The channel's value of vertex 0 (or past the last vertex) and the stride when the
     // channel is stored in that format with at least that dimension; otherwise {null, 0}.
-    const uint8_t* GetChannelBegin(int channel, int format, int minDimension, uint64_t& stride) const;
-    const uint8_t* GetChannelEnd(int channel, int format, int minDimension, uint64_t& stride) const;
+    const uint8_t* GetChannelIterator(int channel, int format, int minDimension, uint64_t& stride) const;
+    const uint8_t* GetChannelIteratorEnd(int channel, int format, int minDimension, uint64_t& stride) const;
 
     // ---- Change primitives (callers check their arguments)
     void GetStreamsLayout(uint32_t masks[kMaxVertexStreams]) const;

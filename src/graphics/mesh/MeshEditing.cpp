@@ -441,7 +441,7 @@ void Mesh::ExtractColorsAsFloats(float* out) const
 {
     const uint32_t n = GetVertexCount();
     uint64_t stride = 0;
-    const uint8_t* bytes = GetChannelBegin(kShaderChannelColor, kVertexFormatColor, 4, stride);
+    const uint8_t* bytes = GetChannelIterator(kShaderChannelColor, kVertexFormatColor, 4, stride);
     if (bytes == nullptr)
     {
         ExtractChannelAsFloats(kShaderChannelColor, out, 4);
@@ -456,7 +456,7 @@ void Mesh::ExtractColors32(ColorRGBA32* out) const
 {
     const uint32_t n = GetVertexCount();
     uint64_t stride = 0;
-    const uint8_t* bytes = GetChannelBegin(kShaderChannelColor, kVertexFormatColor, 4, stride);
+    const uint8_t* bytes = GetChannelIterator(kShaderChannelColor, kVertexFormatColor, 4, stride);
     if (bytes != nullptr)
     {
         for (uint32_t v = 0; v < n; ++v, bytes += stride)

@@ -218,6 +218,88 @@ TEST_F(MeshFixture, BoundsComeFromPositionsInAnyStoredFormat)
     ExpectVector(extracted[2], 1, -2, 6);
 }
 
+TEST_F(MeshFixture, BlendShapeTargetsWidenTheMeshBoundsButNotTheSubMeshes)
+{
+    Mesh& mesh = *Make<Mesh>();
+    SetPositions(mesh, {{0, 0, 0}, {2, 2, 2}});
+    SetSubMeshes(mesh, {{kPrimitiveLines, {0, 1}}});
+    BlendShapeVertex moved;
+    moved.vertex = Vector3f(0, 6, -4); // vertex 1 reaches (2, 8, -2)
+    moved.index = 1;
+    mesh.GetBlendShapeData().vertices.push_back(moved);
+    mesh.RecalculateLocalBounds();
+    ExpectVector(mesh.GetLocalAABB().center, 1, 4, 0);
+    ExpectVector(mesh.GetLocalAABB().extent, 1, 4, 2);
+    ExpectVector(mesh.GetSubMesh(0).localAABB.center, 1, 1, 1);
+    ExpectVector(mesh.GetSubMesh(0).localAABB.extent, 1, 1, 1);
+}
+
+TEST_F(MeshFixture, ChannelIteratorsAnswerOnlyForTheStoredFormat)
+{
+    Mesh& mesh = *Make<Mesh>();
+    SetPositions(mesh, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    struct Case
+    {
+        int channel, format, dimension;
+        bool found;
+    };
+    const Case cases[] = {
+        {kShaderChannelVertex, kVertexFormatFloat, 3, true},
+        {kShaderChannelVertex, kVertexFormatFloat, 2, true},
+        {kShaderChannelVertex, kVertexFormatFloat, 4, false},
+        {kShaderChannelVertex, kVertexFormatFloat16, 3, false},
+        {kShaderChannelColor, kVertexFormatColor, 4, false},
+    };
+    for (const Case& c : cases)
+    {
+        uint64_t stride = 99, endStride = 99;
+        const uint8_t* begin = mesh.GetChannelIterator(c.channel, c.format, c.dimension, stride);
+        const uint8_t* end = mesh.GetChannelIteratorEnd(c.channel, c.format, c.dimension, endStride);
+        if (c.found)
+        {
+            ASSERT_NE(begin, nullptr) << c.channel << " " << c.dimension;
+            EXPECT_EQ(stride, 12u);
+            EXPECT_EQ(end, begin + 3 * 12);
+            EXPECT_EQ(reinterpret_cast<const Vector3f*>(begin + stride)->y, 5.0f);
+        }
+        else
+        {
+            EXPECT_EQ(begin, nullptr) << c.channel << " " << c.format << " " << c.dimension;
+            EXPECT_EQ(stride, 0u);
+            EXPECT_EQ(end, nullptr);
+        }
+    }
+}
+
+TEST_F(MeshFixture, StreamsLayoutSplitsOnlyForSkinnedOrBlendShapeMeshes)
+{
+    Mesh& mesh = *Make<Mesh>();
+    SetPositions(mesh, {{0, 0, 0}});
+    uint32_t masks[kMaxVertexStreams];
+    mesh.GetStreamsLayout(masks);
+    EXPECT_EQ(masks[0], 0xFFu);
+    EXPECT_EQ(masks[1] | masks[2] | masks[3], 0u);
+
+    mesh.GetBlendShapeData().channels.push_back(MeshBlendShapeChannel());
+    mesh.GetStreamsLayout(masks);
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+        EXPECT_EQ(masks[s], kSplitStreamChannelMasks[s]) << s;
+    mesh.GetBlendShapeData().channels.clear();
+
+    // Existing extra streams stay; new channels go to stream 0.
+    mesh.ResizeVertices(1, kShaderChannelMaskVertex | (1u << kShaderChannelColor), 0, kDefaultChannelFormats,
+                        kSplitStreamChannelMasks);
+    mesh.GetStreamsLayout(masks);
+    EXPECT_EQ(masks[1], 1u << kShaderChannelColor);
+    EXPECT_EQ(masks[0], 0xFFu & ~(1u << kShaderChannelColor));
+
+    mesh.UnshareMeshData();
+    mesh.GetSharedMeshData().m_Skin.resize_initialized(1, BoneWeights4());
+    mesh.GetStreamsLayout(masks);
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+        EXPECT_EQ(masks[s], kSplitStreamChannelMasks[s]) << s;
+}
+
 TEST_F(MeshFixture, ChangeMessagesReachUsersInOrderAndAUserMayLeaveWhileServed)
 {
     Mesh* mesh = Make<Mesh>();

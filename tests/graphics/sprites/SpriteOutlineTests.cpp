@@ -294,6 +294,57 @@ TEST(SpriteOutlineSimplify, ClipOfAPathInsideItsBoundsRotatesByOne)
     EXPECT_EQ(onBound, 2);
 }
 
+TEST(SpriteOutlineSimplify, ConvexVertexGoesByPushingItsNeighboursOut)
+{
+    // A regular 12-gon of radius 10, counter-clockwise: at the vertex (10, 0) the
+    // neighbours' normals are 60 degrees apart, so it can go. Its neighbours move out along
+    // their (radial) normals until the edge between them is the line x = 10 through it.
+    std::vector<Vector2f> xy;
+    for (int32_t k = 0; k < 12; ++k)
+    {
+        const float a = float(k) * 3.14159265f / 6.0f;
+        xy.push_back(Vector2f(10.0f * std::cos(a), 10.0f * std::sin(a)));
+    }
+    OutlinePath path = MakePath(xy, kOutlineHole, 40, 40);
+    for (int32_t i = 0; i < 12; ++i)
+    {
+        path.UpdateNormal(i);
+        path.UpdateConvexity(i);
+    }
+    ASSERT_EQ(path.points[0].convexity, -1);
+    EXPECT_NEAR(path.points[1].nx, std::cos(3.14159265f / 6.0f), 1e-4f);
+    EXPECT_NEAR(path.points[1].ny, std::sin(3.14159265f / 6.0f), 1e-4f);
+    path.UpdateConvexCost(0);
+    const float cos30 = std::cos(3.14159265f / 6.0f);
+    const float t = (10.0f - 10.0f * cos30) / cos30;
+    EXPECT_NEAR(path.points[0].moveDistance, t, 1e-3f);
+    const float cost = path.points[0].cost;
+    EXPECT_GT(cost, 0.0f);
+
+    // The new edge runs through the vertex itself, so the crossing test against the edges
+    // that meet there decides by rounding. Pushed half a unit further, the edge clears it
+    // and the removal uses the stored move distance.
+    const float pushed = t + 0.5f;
+    path.points[0].moveDistance = pushed;
+    for (size_t i = 1; i < path.points.size(); ++i)
+        path.points[i].cost = -1.0f;
+    const float areaBefore = ShoelaceArea(path.points);
+    ASSERT_TRUE(path.RemoveCheapestVertex());
+    ASSERT_EQ(path.points.size(), 11u);
+    // The old neighbours (now the last point and point 0) moved out radially, symmetric
+    // about y = 0.
+    const float x = (10.0f + pushed) * cos30, y = (10.0f + pushed) * 0.5f;
+    EXPECT_NEAR(path.points[0].x, x, 1e-3f);
+    EXPECT_NEAR(path.points[0].y, y, 1e-3f);
+    EXPECT_NEAR(path.points[10].x, x, 1e-3f);
+    EXPECT_NEAR(path.points[10].y, -y, 1e-3f);
+    EXPECT_FLOAT_EQ(path.points[0].accumulatedCost, cost);
+    EXPECT_FLOAT_EQ(path.points[10].accumulatedCost, cost);
+    // The outline only grows, and the four neighbours are queued for new costs.
+    EXPECT_GT(ShoelaceArea(path.points), areaBefore);
+    EXPECT_EQ(path.workList, (std::vector<int32_t>{9, 10, 0, 1}));
+}
+
 // ---- Triangulation -----------------------------------------------------------------------
 
 TEST(SpriteOutlineTriangulation, NoPathsLeavesTheOutputsAlone)
