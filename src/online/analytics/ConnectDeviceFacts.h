@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/math/Vector3f.h"
+#include "player/platform/PlatformInfo.h"
 
 namespace TolvaEngine::Connect
 {
@@ -47,6 +48,13 @@ enum GfxFeatureBit : uint32_t
     kGfxTransformFeedback = 1u << 7,
     kGfxStereo = 1u << 8,
 };
+// The "sensors" bits every report starts from: bits 1 and 2 come from the platform's two
+// device-capability queries, bit 7 is always set. The other bits are the device's own tests.
+inline uint32_t DeviceCapabilitySensorBits()
+{
+    return (DeviceCapabilityQuery1() ? 1u << 1 : 0u) | (DeviceCapabilityQuery2() ? 1u << 2 : 0u) | (1u << 7);
+}
+
 // The two graphics bits of "flags": 0x1000000 instancing, 0x2000000 compute shaders.
 inline constexpr uint32_t kDeviceFlagsAlways = 0x840u | 0xC0000000u;
 inline constexpr uint32_t kDeviceFlagInstancing = 0x1000000u;
@@ -90,7 +98,7 @@ struct ConnectDeviceFacts
     uint32_t screenHeight = 0;
     uint32_t dpi = 0;
     std::string language;
-    uint32_t sensors = (1u << 1) | (1u << 2) | (1u << 7);
+    uint32_t sensors = DeviceCapabilitySensorBits();
     uint32_t flags = kDeviceFlagsAlways;
     std::string appName;
     int32_t installMode = 0;

@@ -230,7 +230,7 @@ void BaseTolvaConnectClient::OnEnterStarted()
     char version[64];
     snprintf(version, sizeof(version), "u%s", kConnectEngineVersion);
     m_Header.sdkVersion = version;
-    m_Header.platform = "iPhonePlayer";
+    m_Header.platform = GetPlatformName();
     m_Header.platformid = uint32_t(GetRuntimePlatform());
     m_Header.localprojectid = m_LocalProjectId;
     m_Header.debugDevice = GetConnectDeviceFacts().debugBuild;

@@ -86,7 +86,7 @@ void FillShellFacts(ConnectDeviceFacts& facts)
     facts.screenHeight = uint32_t(screen.GetHeight());
     facts.dpi = uint32_t(screen.GetDPI());
     facts.language = Text(SystemLanguageToCode(int32_t(GetSystemLanguage())));
-    facts.sensors = (1u << 1) | (1u << 2) | (1u << 7);
+    facts.sensors = DeviceCapabilitySensorBits();
     if (TolvaIsGyroAvailable())
         facts.sensors |= 1u << 0;
     if (TolvaLocationHeadingAvailable())

@@ -92,6 +92,24 @@ TEST_F(EventTest, ChangesDuringAnInvocationCountFromTheNextOne)
     gSelfRemoving = nullptr;
 }
 
+TEST_F(EventTest, AListenerExceptionEndsTheInvocationAndLeavesTheEventUsable)
+{
+    Ref<FloatEvent> e = NewEvent<FloatEvent>();
+    Ref<EventCallback1<float>> failing = EventCallback1<float>::New([](float) {
+        EventLog().push_back("failing");
+        cilnat::RaiseNullReferenceException();
+    });
+    e->AddListener(EventCallback1<float>::New([](float v) { EventLog().push_back("first " + std::to_string(int(v))); }));
+    e->AddListener(failing);
+    e->AddListener(EventCallback1<float>::New([](float v) { EventLog().push_back("last " + std::to_string(int(v))); }));
+    EXPECT_EQ(ClassNameOf(CatchManaged([&] { e->Invoke(1.0f); })), "System.NullReferenceException");
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"first 1", "failing"}));
+    EventLog().clear();
+    e->RemoveListener(failing);
+    e->Invoke(2.0f);
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"first 2", "last 2"}));
+}
+
 TEST_F(EventTest, ReferenceEventsRunTypedCallsOfTheirOwnArgumentClassOnly)
 {
     Ref<Listener> l = Listener::NewAlive("L");

@@ -7,6 +7,7 @@
 #include "player/ManagerTransfer.h"
 #include "player/settings/PlayerSettings.h"
 #include "serialize/transfer/TransferConformance.h"
+#include "serialize/transfer/SerializedValueTypes.h"
 #include "serialize/transfer/TransferFlags.h"
 #include "serialize/transfer/TypeTree.h"
 #include "support/LogCapture.h"
@@ -334,6 +335,54 @@ TEST(SplashScreenSettings, TwoLogosWriteTheirCountAndTwoSixteenByteRecords)
         EXPECT_EQ(0, pathID);
         EXPECT_EQ(i == 0 ? 2.0f : 0.5f, duration);
     }
+}
+
+// A file of an older layout that has only the colour: everything else stays as it was.
+struct ColourOnlySplash
+{
+    ColorRGBAf color = ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f);
+    static const char* GetTypeString() { return "SplashScreenSettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(color, "m_SplashScreenBackgroundColor");
+    }
+};
+
+TEST(SplashScreenSettings, ReadingLogosYieldsTheStoredRecordsAndAMissingArrayKeepsTheOldOne)
+{
+    ManagerSample<PlayerSettings> written;
+    SplashScreenSettings& source = written.manager->GetSplashScreenSettings();
+    source.m_Logos.resize_initialized(3);
+    for (int i = 0; i < 3; ++i)
+    {
+        source.m_Logos[i].logo.SetInstanceID(20 + i);
+        source.m_Logos[i].duration = 1.5f + i;
+    }
+    SplashView sourceView{&source};
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteToBytes(sourceView, bytes));
+
+    ManagerSample<PlayerSettings> read;
+    SplashScreenSettings& target = read.manager->GetSplashScreenSettings();
+    SplashView targetView{&target};
+    ASSERT_TRUE(ReadFromBytes(targetView, bytes));
+    ASSERT_EQ(3u, target.m_Logos.size());
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(20 + i, target.m_Logos[i].logo.GetInstanceID());
+        EXPECT_EQ(1.5f + i, target.m_Logos[i].duration);
+    }
+
+    ColourOnlySplash old;
+    TypeTree tree;
+    GenerateTypeTree(old, tree);
+    ASSERT_TRUE(WriteToBytes(old, bytes));
+    ASSERT_TRUE(ReadFromBytesConverting(targetView, tree, bytes));
+    EXPECT_EQ(0.5f, target.m_BackgroundColor.g);
+    ASSERT_EQ(3u, target.m_Logos.size());
+    EXPECT_EQ(22, target.m_Logos[2].logo.GetInstanceID());
+    EXPECT_EQ(3.5f, target.m_Logos[2].duration);
 }
 
 TEST(PlayerSettings, TransfersConform)
