@@ -238,6 +238,27 @@ TEST_F(SaveKitRecordTest, RegistryLookupsAndTheirCache)
     EXPECT_EQ(SaveKitTypeRegistry::InitCount(), before);
 }
 
+// The one-entry cache follows the last hit of any of the three lookups, and each hit returns
+// the registered object itself.
+TEST_F(SaveKitRecordTest, TheRegistryCacheFollowsTheLastHitOfEachLookup)
+{
+    Ref<SaveKitTypeSerializer> ints = SaveKitTypeRegistry::GetType(TypeOps::Of<int32_t>());
+    Ref<SaveKitTypeSerializer> floats = SaveKitTypeRegistry::GetType(TypeOps::Of<float>());
+    ASSERT_NE(ints.Get(), nullptr);
+    ASSERT_NE(floats.Get(), nullptr);
+    EXPECT_NE(ints.Get(), floats.Get());
+    EXPECT_EQ(SaveKitTypeRegistry::cachedType.Get().Get(), floats.Get());
+    EXPECT_EQ(SaveKitTypeRegistry::GetType(TypeOps::Of<int32_t>()).Get(), ints.Get());
+    EXPECT_EQ(SaveKitTypeRegistry::cachedType.Get().Get(), ints.Get());
+    EXPECT_EQ(SaveKitTypeRegistry::GetType(HashOf("System.Single")).Get(), floats.Get());
+    EXPECT_EQ(SaveKitTypeRegistry::cachedType.Get().Get(), floats.Get());
+    EXPECT_EQ(SaveKitTypeRegistry::GetTypeByCode(2).Get(), ints.Get());
+    EXPECT_EQ(SaveKitTypeRegistry::cachedType.Get().Get(), ints.Get());
+    EXPECT_EQ(SaveKitTypeRegistry::GetTypeByCode(18).Get(), nullptr);   // a miss by code keeps it
+    EXPECT_EQ(SaveKitTypeRegistry::cachedType.Get().Get(), ints.Get());
+    EXPECT_EQ(SaveKitTypeRegistry::GetType(HashOf("System.Int32")).Get(), ints.Get());
+}
+
 // Every built-in serializer in registration order with its old code: the lookups by hash and
 // code walk this order, so a shared code finds the earlier row.
 TEST_F(SaveKitRecordTest, TheRegistryHoldsTheBuiltInRowsInOrder)

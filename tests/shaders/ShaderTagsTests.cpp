@@ -169,3 +169,36 @@ TEST(ShaderTagsTest, SubShadersDeriveTheirPathsShadowsAndQueueFromTheirPasses)
     EXPECT_TRUE(capture.Contains("Shader Legacy/Diffuse uses undefined Queue: 'Opaque'"));
     EXPECT_TRUE(capture.Contains("Shader Unknown uses undefined Queue: 'Opaque'"));
 }
+
+// A forward-add pass gives shadows by a stage program with shadow variants or by its own
+// "SHADOWSUPPORT" tag; neither leaves them off.
+TEST(ShaderTagsTest, ForwardAddShadowsComeFromShadowVariantsOrTheShadowSupportTag)
+{
+    struct Case
+    {
+        const char* name;
+        bool shadowSupportTag;
+        int32_t stageWithVariants;   // -1 for none
+        bool shadows;
+    };
+    const Case cases[] = {
+        {"neither", false, -1, false},
+        {"tag", true, -1, true},
+        {"first stage", false, 0, true},
+        {"last stage", false, 5, true},
+    };
+    for (const Case& c : cases)
+    {
+        SubShader subShader;
+        AddPass(subShader, "ForwardAdd");
+        if (c.shadowSupportTag)
+            subShader.GetPass(0).GetTags()[kShaderTagShadowSupport] = GetShaderTagID("true");
+        if (c.stageWithVariants >= 0)
+            subShader.GetPass(0).SetHasShadowVariants(c.stageWithVariants, true);
+        subShader.CollectTagInfo(c.name, 0);
+        EXPECT_TRUE(subShader.HasForwardAdd()) << c.name;
+        EXPECT_EQ(subShader.HasForwardAddShadows(), c.shadows) << c.name;
+        EXPECT_EQ(subShader.GetRenderPathMask(), 4) << c.name;
+        EXPECT_TRUE(subShader.IsLit()) << c.name;
+    }
+}

@@ -9,6 +9,7 @@
 #include "api/rendering/Renderer.h"
 #include "game/hub/HubItem.h"
 #include "game/hub/ItemGroup.h"
+#include "game/hub/ItemRack.h"
 
 namespace GameTests
 {
@@ -363,6 +364,52 @@ TEST_F(HubFlowTest, TheTurnPassCountsDownFadesFinishesAndEntersThePickedLevel)
     ASSERT_EQ(SceneLoads().size(), 1u);
     EXPECT_EQ(SceneLoads()[0].scene, "Level9");
     EXPECT_FALSE(SceneLoads()[0].allowed);
+}
+
+// A picked object that is no item (a rack's piece): the return hides the bubble and reveals the
+// rack a second later; the entry logs the object's name, with a suffix when it is no rack
+// either, and loads the scene of that name.
+TEST_F(HubFlowTest, APickedObjectThatIsNoItemRevealsTheRackAndEntersTheSceneOfItsNameTable)
+{
+    const struct
+    {
+        const char* name;
+        bool pickedIsRack;
+        const char* line;
+    } rows[] = {{"plain object", false, "Piece (no rack)"}, {"a rack itself", true, "Piece"}};
+    ForEachCase(rows, [&](const auto& row) {
+        Ref<HubController> hub = NewHubScene();
+        StartHub(hub);
+        Ref<Game::ItemRack> rack = hub->rack->GetComponent<Game::ItemRack>();
+        if (rack == nullptr)
+            rack = hub->rack->AddComponent<Game::ItemRack>();
+        rack->ready = false;
+        Ref<GameObject> piece = NewGameObject("Piece");
+        if (row.pickedIsRack)
+            piece->AddComponent<Game::ItemRack>();
+        hub->bubble->SetActive(true);
+        hub->selectedItem = piece;
+        hub->OnReturnToHub();
+        EXPECT_EQ(hub->selectedItem.Get(), nullptr);
+        EXPECT_FALSE(hub->bubble->get_activeSelf());
+        RunFor(0.98f);
+        EXPECT_FALSE(rack->ready);
+        RunFor(0.04f);
+        EXPECT_TRUE(rack->ready) << "the rack's reveal runs a second after the return";
+
+        hub->selectedItem = piece;
+        const size_t logs = Logged(3).size();
+        const size_t loads = SceneLoads().size();
+        hub->StartCoroutine(hub->EnterSelectedLevel());
+        RunFor(0.52f);
+        const std::vector<std::string> lines = Logged(3);
+        ASSERT_GT(lines.size(), logs);
+        EXPECT_EQ(lines[logs], row.line);
+        ASSERT_EQ(SceneLoads().size(), loads + 1);
+        EXPECT_EQ(SceneLoads().back().scene, "Piece");
+        TolvaEngine::Object::DestroyImmediate(piece);
+        TolvaEngine::Object::DestroyImmediate(hub->get_gameObject());
+    });
 }
 
 // Go with nothing picked (an area's reveal turns it on with the other buttons) enters nothing.

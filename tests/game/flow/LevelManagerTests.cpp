@@ -525,6 +525,66 @@ TEST_F(LevelManagerTest, TheCuesPlayTheirIntroThenLoopAndJinglesLeaveThePitchAtO
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
+// The cues with an optional intro play it when it is set; the closing cue says so first; the
+// jingle rings once at half volume; a good health with no face to show
+// it warns instead.
+TEST_F(LevelManagerTest, TheOtherCuesPlayTheirIntroWhenSetAndAFaceMissingIsWarnedOfTable)
+{
+    Ref<LevelManager> level = NewLevel();
+    Ref<TolvaEngine::AudioClip> intro = TolvaEngine::AudioClip::Create(Str("Intro"), 22050, 1, 44100, false);
+    ASSERT_NE(intro.Get(), nullptr);
+    m_Clips.push_back(intro->GetInstanceID());
+    Ref<TolvaEngine::AudioClip> loopB = NewClip(), loopC = NewClip(), loopD = NewClip();
+    level->cueBIntro = intro;
+    level->cueBLoop = loopB;
+    level->cueCLoop = loopC;
+    level->cueDIntro = intro;
+    level->cueDLoop = loopD;
+    auto* music = static_cast<::AudioSource*>(InstanceIDToLoadedObject(level->musicSource->GetInstanceID()));
+    const struct
+    {
+        const char* cue;
+        bool intro;
+        TolvaEngine::AudioClip* loop;
+        const char* line;
+    } rows[] = {{"PlayCueB", true, loopB.Get(), nullptr}, {"PlayCueC", false, loopC.Get(), nullptr},
+                {"PlayCueD", true, loopD.Get(), "Playing the closing music"}};
+    for (const auto& row : rows)
+    {
+        const size_t logs = Logged(3).size();
+        level->StartCoroutine(Str(row.cue));
+        const std::vector<std::string> lines = Logged(3);
+        EXPECT_EQ(lines.size() - logs, row.line != nullptr ? 1u : 0u) << row.cue;
+        if (row.line != nullptr && lines.size() > logs)
+        {
+            EXPECT_EQ(lines[logs], row.line);
+        }
+        if (row.intro)
+        {
+            EXPECT_EQ(level->musicSource->get_clip().Get(), intro.Get()) << row.cue;
+            EXPECT_FALSE(music->GetLoop()) << row.cue;
+            // The test world's clips report no length: the loop follows on the next frame.
+            Step();
+        }
+        EXPECT_EQ(level->musicSource->get_clip().Get(), row.loop) << row.cue;
+        EXPECT_TRUE(music->GetLoop()) << row.cue;
+    }
+
+    const size_t sounds = OneShots().size();
+    level->StartCoroutine(Str("PlayJingle"));
+    ASSERT_EQ(OneShots().size(), sounds + 1);
+    EXPECT_EQ(OneShots().back().clip, level->jingleClip.Get());
+    EXPECT_EQ(OneShots().back().volumeScale, 0.5f);
+
+    level->faceAnimator = nullptr;
+    const size_t warnings = Logged(2).size();
+    level->SetHealth(12, false, 16.0f);
+    ASSERT_EQ(Logged(2).size(), warnings + 1);
+    EXPECT_EQ(Logged(2).back(), "The HUD has no face animator");
+    Step();
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
 namespace
 {
 // The screen the level starts on, and the resolutions the scripts asked it for.

@@ -171,3 +171,80 @@ TEST(SubMeshTransfer, RoundTripAndTheTriStripFlagOfVersionOne)
         EXPECT_EQ(converted.vertexCount, 3u);
     }
 }
+
+// The stored layout of a submesh: six 4-byte values, then its bounds as two flagged vectors.
+TEST(SubMeshTransfer, TheTypeTreeNamesEachFieldWithItsTypeInOrder)
+{
+    SubMesh sub;
+    TypeTree tree;
+    GenerateTypeTree(sub, tree);
+    const struct
+    {
+        int level;
+        const char* name;
+        const char* type;
+    } rows[] = {
+        {0, "Base", "SubMesh"},
+        {1, "firstByte", "unsigned int"},
+        {1, "indexCount", "unsigned int"},
+        {1, "topology", "int"},
+        {1, "baseVertex", "unsigned int"},
+        {1, "firstVertex", "unsigned int"},
+        {1, "vertexCount", "unsigned int"},
+        {1, "localAABB", "AABB"},
+        {2, "m_Center", "Vector3f"},
+        {3, "x", "float"},
+        {3, "y", "float"},
+        {3, "z", "float"},
+        {2, "m_Extent", "Vector3f"},
+        {3, "x", "float"},
+        {3, "y", "float"},
+        {3, "z", "float"},
+    };
+    ASSERT_EQ(tree.m_Nodes.size(), std::size(rows));
+    EXPECT_EQ(tree.m_Nodes[0].m_Version, 2);
+    for (size_t i = 0; i < std::size(rows); ++i)
+    {
+        const TypeTreeNode& node = tree.m_Nodes[i];
+        EXPECT_EQ(node.m_Level, rows[i].level) << i;
+        if (i > 0)
+        {
+            EXPECT_STREQ(tree.GetString(node.m_NameStrOffset), rows[i].name) << i;
+        }
+        EXPECT_STREQ(tree.GetString(node.m_TypeStrOffset), rows[i].type) << i;
+        if (std::strcmp(rows[i].type, "Vector3f") == 0)
+        {
+            EXPECT_EQ(node.m_MetaFlag & 0x200000u, 0x200000u) << rows[i].name;
+        }
+    }
+}
+
+// A new submesh is all zeros with a zero box; a copied block also carries the bone weights
+// and the mesh's derived caches.
+TEST(SharedMeshData, ADefaultSubMeshIsZeroAndACopyCarriesEveryArray)
+{
+    const SubMesh sub;
+    EXPECT_EQ(sub.trianglesFirstByte + sub.trianglesIndexCount + sub.firstByte + sub.indexCount + sub.baseVertex + sub.firstVertex + sub.vertexCount, 0u);
+    EXPECT_EQ(sub.topology, 0);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_EQ((&sub.localAABB.center.x)[axis], 0.0f);
+        EXPECT_EQ((&sub.localAABB.extent.x)[axis], 0.0f);
+    }
+
+    SharedMeshData* original = MakeBlock();
+    original->m_Skin.resize_initialized(3);
+    original->m_Skin[2].boneIndex[1] = 7;
+    original->m_MeshCaches16.resize_initialized(2);
+    original->m_MeshCaches32.resize_initialized(4);
+    original->m_MeshCaches32[3] = 11;
+    SharedMeshData* copy = SharedMeshData::CreateCopy(*original);
+    ASSERT_EQ(copy->m_Skin.size(), 3u);
+    EXPECT_EQ(copy->m_Skin[2].boneIndex[1], 7);
+    EXPECT_EQ(copy->m_MeshCaches16.size(), 2u);
+    ASSERT_EQ(copy->m_MeshCaches32.size(), 4u);
+    EXPECT_EQ(copy->m_MeshCaches32[3], 11u);
+    EXPECT_EQ(copy->GetVertexData().GetMemLabel(), kMemTest);
+    copy->Release();
+    original->Release();
+}
