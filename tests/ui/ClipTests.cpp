@@ -200,6 +200,27 @@ TEST_F(ClipTest, WhatStopsARectMaskFromClipping)
     EXPECT_EQ(outer->ClipTargets()->Count(), 0);
 }
 
+TEST_F(ClipTest, ASortingCanvasCutsOffTheMasksAboveItButNotThoseInsideIt)
+{
+    // A canvas that sorts on its own, below the outer mask and holding both a rect mask and its
+    // graphic: the inner mask clips, the outer one is cut off from its clippers.
+    ::GameObject* sorted = NewObject("Sorted", {"RectTransform", "Canvas"});
+    Ref<TolvaEngine::GameObject> managed =
+        Ref<TolvaEngine::GameObject>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(sorted)));
+    managed->get_transform()->SetParent(outer->get_transform(), false);
+    managed->GetComponent<Canvas>()->set_overrideSorting(true);
+    Ref<RectMask2D> inside = NewRectMask("Inside", managed->get_transform(), 100.0f);
+    Ref<TestImage> image = NewImageAt("Image", inside->get_transform(), -10.0f, -10.0f);
+    image->RefreshClipParent();
+    RunRebuild();
+    EXPECT_EQ(image->ClipParent().Get(), inside.Get());
+    EXPECT_TRUE(Renderer(image).clipping);
+    EXPECT_EQ(inside->ClipTargets()->Count(), 1);
+    ASSERT_EQ(inside->Clippers()->Count(), 1);
+    EXPECT_EQ((*inside->Clippers())[0].Get(), inside.Get());
+    EXPECT_EQ(outer->ClipTargets()->Count(), 0);
+}
+
 TEST(ClipMathTests, IntersectionsAndCompoundRectangles)
 {
     EXPECT_EQ(ClipMath::Intersect(Rect(0, 0, 10, 10), Rect(5, 5, 10, 10)), Rect(5, 5, 5, 5));

@@ -165,5 +165,21 @@ TEST_F(TriggerTest, ResponsesThatAddOrRemoveEntries)
     EXPECT_EQ(ran, Names{"clearer"});
     EXPECT_TRUE(Record().loggedExceptions.empty());
 }
+
+TEST_F(TriggerTest, AFailingResponseEndsTheRunAndDispatchLogsIt)
+{
+    Ref<TolvaEngine::GameObject> go = NewPlain("T");
+    Ref<EventTrigger> trigger = Add<EventTrigger>(go->get_transform());
+    Ref<BaseEventInfo> record = BaseEventInfo::New(NewSystem());
+    std::vector<std::string> ran;
+    trigger->get_triggers()->Add(Entry(TriggerKind::Select, [&] { ran.push_back("before"); }));
+    trigger->get_triggers()->Add(Entry(TriggerKind::Select, [] {
+        cilnat::RaiseNew<System::InvalidOperationException>("response failed");
+    }));
+    trigger->get_triggers()->Add(Entry(TriggerKind::Select, [&] { ran.push_back("after"); }));
+    EXPECT_TRUE(EventDispatch::Send(go, record, EventDispatch::selectCall));
+    EXPECT_EQ(ran, Names{"before"});
+    EXPECT_EQ(Record().loggedExceptions, Names{"System.InvalidOperationException: response failed"});
+}
 } // namespace
 } // namespace UITests

@@ -640,6 +640,35 @@ TEST_F(IMGUILayoutTest, LastRectRightAfterABoxBeginsLogsAndGivesThePlaceholder)
     EXPECT_EQ(Record().logs.size(), 1u);
 }
 
+TEST_F(IMGUILayoutTest, TheLastCellRectFollowsTheCursorAndLogsPastTheEnd)
+{
+    Next(kEventRepaint);
+    Ref<GUILayoutCell> a = Cell(10, 10, Style(0)), b = Cell(30, 30, Style(0));
+    Ref<GUILayoutBox> box = Box(true, {a, b});
+    a->rect = Rect(1, 2, 3, 4);
+    b->rect = Rect(5, 6, 7, 8);
+    const struct
+    {
+        int32_t cursor;
+        Rect expected;
+        bool logs;
+    } rows[] = {{1, Rect(1, 2, 3, 4), false}, {2, Rect(5, 6, 7, 8), false}, {3, Rect(0, 0, 1, 1), true}};
+    for (const auto& row : rows)
+    {
+        Record().Clear();
+        box->cursor = row.cursor;
+        const Rect last = box->LastCellRect();
+        ExpectRect(last, row.expected.get_x(), row.expected.get_y(), row.expected.get_width(), row.expected.get_height());
+        ASSERT_EQ(Record().logs.size(), row.logs ? 1u : 0u) << row.cursor;
+        if (row.logs)
+        {
+            // The cursor, the number of cells and the event.
+            for (const char* part : {"control 3's", "only 2 controls", "Repaint"})
+                EXPECT_NE(Record().logs[0].text.find(part), std::string::npos) << Record().logs[0].text;
+        }
+    }
+}
+
 TEST_F(IMGUILayoutTest, AContentRequestMeasuresWithinItsMaximumsOrWrapsAndNeedsAPass)
 {
     Ref<TolvaEngine::GUIContent> text = cilnat::NewObject<TolvaEngine::GUIContent>(Str("some words"));
