@@ -367,3 +367,65 @@ TEST_F(ArchiveFileSystemTest, OpenFilesKeepTheirReaderAfterTheArchiveFileSystemG
     EXPECT_FALSE(file->IsOpen());
     TOLVA_DELETE(file, kMemFile);
 }
+
+// Without an open file the handler answers from its directory; every modifying operation of
+// the read-only archive answers false, and the per-file operations need an open file.
+TEST_F(ArchiveFileSystemTest, DirectoryAnswersWithoutAnOpenFileAndReadOnlyRefusals)
+{
+    WriteArchive();
+    ASSERT_TRUE(GetFileSystem()->MountPlayerDataArchive(data.c_str(), archivePath.c_str()));
+    ArchiveFileSystem* archive = Archive();
+    struct Row
+    {
+        std::string path;
+        uint64_t size;
+        bool exists;
+        bool directory;
+    };
+    const Row rows[] = {
+        {data + "/sub/b.bin", 100u, true, false},
+        {data + "/level0", 23u, true, false},
+        {data + "/sub", 0u, true, true},
+        {data + "/missing.bin", 0u, false, false},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.path);
+        FileSystemEntry entry(r.path.c_str());
+        EXPECT_EQ(r.size, archive->Size(entry));
+        EXPECT_EQ(r.exists, archive->Exists(r.path.c_str()));
+        EXPECT_EQ(r.directory, archive->IsDirectory(r.path.c_str()));
+        EXPECT_EQ(0, archive->GetModificationTime(r.path.c_str()));
+        EXPECT_FALSE(archive->IsSymbolicLink(r.path.c_str()));
+        EXPECT_FALSE(archive->CreateAsFile(r.path.c_str()));
+        EXPECT_FALSE(archive->CreateAsDirectory(r.path.c_str()));
+        EXPECT_FALSE(archive->Delete(r.path.c_str(), false));
+        EXPECT_FALSE(archive->DeleteRecursive(r.path.c_str()));
+        EXPECT_FALSE(archive->Touch(r.path.c_str()));
+        EXPECT_FALSE(archive->Copy(r.path.c_str(), (data + "/copy").c_str()));
+        EXPECT_FALSE(archive->SetAttributes(r.path.c_str(), 1, 1));
+        EXPECT_FALSE(archive->IsLocked(r.path.c_str()));
+        EXPECT_STREQ(r.path.c_str(), archive->GetLastPathComponent(r.path.c_str()));
+        // Per-file operations without an open file.
+        uint8_t byte = 0;
+        uint64_t n = 7;
+        EXPECT_FALSE(archive->Read(entry, 1, &byte, &n));
+        EXPECT_FALSE(archive->ReadAt(entry, 0, 1, &byte, &n));
+        EXPECT_FALSE(archive->Seek(entry, 0, kSeekBegin));
+        EXPECT_EQ(0u, archive->Position(entry));
+        EXPECT_FALSE(archive->Close(entry));
+        EXPECT_FALSE(archive->SetSize(entry, 1));
+    }
+    EXPECT_STREQ("Archive", archive->GetName());
+    EXPECT_EQ(data + "/level0", std::string(archive->ToAbsolutePath("level0").c_str()));
+
+    // An open file answers with its own size, and closing clears the entry's error code.
+    FileSystemEntry entry((data + "/level0").c_str());
+    ASSERT_TRUE(archive->Open(entry, kFileRead, 0));
+    EXPECT_EQ(23u, archive->Size(entry));
+    EXPECT_FALSE(archive->Write(entry, 1, "x", nullptr));
+    entry.error = 5;
+    EXPECT_TRUE(archive->Close(entry));
+    EXPECT_EQ(entry.error, kFileErrorNone);
+    EXPECT_EQ(nullptr, entry.file);
+}

@@ -9,6 +9,7 @@
 #include "files/serialized/SerializedFile.h"
 #include "objects/type/TypeManager.h"
 #include "serialize/cache/MemoryCacher.h"
+#include "serialize/transfer/TransferTypeTreeBuilder.h"
 #include "serialize/transfer/TypeTree.h"
 #include "support/LogCapture.h"
 
@@ -260,16 +261,26 @@ TEST_F(SerializedFileTest, ClassIDMigrations)
     d.types.push_back(behaviour);
     behaviour.scriptTypeIndex = 1;
     d.types.push_back(behaviour);
-    d.scriptTypes = {{1, 12000}, {1, 11999}};
+    // The default resources are also known by their GUID words alone.
+    behaviour.scriptTypeIndex = 2;
+    d.types.push_back(behaviour);
+    d.scriptTypes = {{1, 12000}, {1, 11999}, {2, 12000}};
     SerializedFileWriterExternal external;
     external.pathName = "library/tolva default resources";
     d.externals.push_back(external);
+    SerializedFileWriterExternal byGUID;
+    byGUID.pathName = "resources/elsewhere";
+    byGUID.guid[2] = 14;
+    d.externals.push_back(byGUID);
     SerializedFileWriterObject o;
     o.pathID = 100;
     o.typeID = uint32_t(std::size(cases));
     d.objects.push_back(o);
     o.pathID = 101;
     o.typeID = uint32_t(std::size(cases) + 1);
+    d.objects.push_back(o);
+    o.pathID = 102;
+    o.typeID = uint32_t(std::size(cases) + 2);
     d.objects.push_back(o);
 
     const std::vector<uint8_t> bytes = Write(d);
@@ -284,6 +295,7 @@ TEST_F(SerializedFileTest, ClassIDMigrations)
         EXPECT_EQ(cases[i].to, classOf(int64_t(i + 1))) << cases[i].from;
     EXPECT_EQ(218, classOf(100));
     EXPECT_EQ(114, classOf(101));
+    EXPECT_EQ(218, classOf(102));
     // The re-typed objects keep their data range.
     EXPECT_NE(nullptr, f.file->FindObject(100));
 }
@@ -642,4 +654,133 @@ TEST_F(SerializedFileTest, BigEndianFilesGoThroughTheConvertingReaderOrAreRefuse
     EXPECT_EQ(-1, g.result);
     EXPECT_TRUE(log.Contains("Invalid serialized file. File: \"MemoryStream\". Its data is big-endian and it carries no type trees, so its "
                              "objects cannot be read."));
+}
+
+namespace
+{
+// The file's layout of a behaviour in old formats: fields before "m_Script" decide where
+// the script reference lies in each object's data.
+enum class ScriptLayout
+{
+    AfterAnAlignedByte,  // m_Enabled (1 byte, aligned), m_Script
+    AfterAString,        // m_Name (variable size), m_Script
+    WithoutScript,       // m_Enabled only
+};
+
+void BuildBehaviourTree(TypeTree& tree, ScriptLayout layout)
+{
+    TransferTypeTreeBuilder b(tree, 0);
+    b.BeginTransfer("Base", "MonoBehaviour", nullptr, 0);
+    if (layout == ScriptLayout::AfterAString)
+    {
+        std::string name;
+        b.Transfer(name, "m_Name");
+    }
+    else
+    {
+        uint8_t enabled = 0;
+        b.Transfer(enabled, "m_Enabled");
+        b.Align();
+    }
+    if (layout != ScriptLayout::WithoutScript)
+    {
+        int32_t fileID = 0;
+        int32_t pathID = 0;
+        b.BeginTransfer("m_Script", "PPtr<MonoScript>", nullptr, 0);
+        b.Transfer(fileID, "m_FileID");
+        b.Transfer(pathID, "m_PathID");
+        b.EndTransfer();
+    }
+    b.EndTransfer();
+}
+
+// Object data of the aligned-byte layout: the enabled byte, its filler, the reference.
+std::vector<uint8_t> BehaviourData(int32_t fileID, int32_t pathID)
+{
+    std::vector<uint8_t> data = {1, 0, 0, 0};
+    for (int32_t v : {fileID, pathID})
+    {
+        const std::vector<uint8_t> word = Int32Bytes(v);
+        data.insert(data.end(), word.begin(), word.end());
+    }
+    return data;
+}
+} // namespace
+
+// Formats 10 and older keep no script table: each behaviour's script is taken from the
+// "m_Script" reference in its own data, at the offset the file's type tree gives.
+TEST_F(SerializedFileTest, OldFormatsTakeBehaviourScriptsFromTheirData)
+{
+    struct Case
+    {
+        const char* label;
+        ScriptLayout layout;
+        std::vector<std::pair<int32_t, int32_t>> scripts;  // (file ID, path ID) per object
+        size_t dataSize;                                  // 0: the full data of BehaviourData
+        bool opens;
+    };
+    const Case cases[] = {
+        {"one script", ScriptLayout::AfterAnAlignedByte, {{0, 7}}, 0, true},
+        {"two objects, one script", ScriptLayout::AfterAnAlignedByte, {{0, 7}, {0, 7}}, 0, true},
+        {"two scripts", ScriptLayout::AfterAnAlignedByte, {{0, 7}, {1, 9}}, 0, true},
+        {"no m_Script field", ScriptLayout::WithoutScript, {{0, 7}}, 0, false},
+        {"variable-size field before it", ScriptLayout::AfterAString, {{0, 7}}, 0, false},
+        {"data ends inside the reference", ScriptLayout::AfterAnAlignedByte, {{0, 7}}, 10, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        TypeTree tree;
+        BuildBehaviourTree(tree, c.layout);
+        SerializedFileDescription d = RawDescription(114, {}, 10);
+        d.types[0].typeTree = &tree;
+        d.externals.push_back(SerializedFileWriterExternal{});
+        d.externals.back().pathName = "other";
+        for (size_t i = 0; i < c.scripts.size(); ++i)
+        {
+            SerializedFileWriterObject o;
+            o.pathID = int64_t(i + 1);
+            o.typeID = 114;
+            o.classID = 114;
+            o.data = BehaviourData(c.scripts[i].first, c.scripts[i].second);
+            if (c.dataSize != 0)
+                o.data.resize(c.dataSize);
+            d.objects.push_back(o);
+        }
+        const std::vector<uint8_t> bytes = Write(d);
+        LogCapture log;
+        OpenedFile f;
+        Open(f, bytes);
+        if (!c.opens)
+        {
+            EXPECT_EQ(-1, f.result);
+            EXPECT_EQ(1u, log.Count("Script extraction failure")) << log.Text();
+            continue;
+        }
+        ASSERT_EQ(0, f.result) << f.file->GetRefusal().c_str();
+        // One script table entry per distinct reference, in order of first use; every
+        // object names its own script, and objects of one script share a type.
+        std::vector<std::pair<int32_t, int32_t>> distinct;
+        for (const auto& s : c.scripts)
+            if (std::find(distinct.begin(), distinct.end(), s) == distinct.end())
+                distinct.push_back(s);
+        const std::vector<SerializedScriptType>& table = f.file->GetScriptTypes();
+        ASSERT_EQ(distinct.size(), table.size());
+        for (size_t i = 0; i < distinct.size(); ++i)
+        {
+            EXPECT_EQ(distinct[i].first, table[i].localSerializedFileIndex);
+            EXPECT_EQ(distinct[i].second, table[i].localIdentifier);
+        }
+        EXPECT_EQ(distinct.size(), f.file->GetTypes().size());
+        for (size_t i = 0; i < c.scripts.size(); ++i)
+        {
+            const RuntimeTypeInfo* type = nullptr;
+            SerializedScriptType script{};
+            MemLabelId label;
+            ASSERT_TRUE(f.file->GetProduceData(int64_t(i + 1), type, script, label));
+            EXPECT_EQ(c.scripts[i].first, script.localSerializedFileIndex);
+            EXPECT_EQ(c.scripts[i].second, script.localIdentifier);
+        }
+        EXPECT_EQ(0u, log.Count("Script extraction failure"));
+    }
 }

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "objects/transfer/ObjectReferenceField.h"
 #include "serialize/transfer/CommonStringBuffer.h"
 #include "serialize/transfer/SerializedValueTypes.h"
+#include "serialize/transfer/TransferTypeTreeBuilder.h"
 #include "serialize/transfer/TransferUtility.h"
 #include "serialize/transfer/TypeTree.h"
 #include "support/LogCapture.h"
@@ -521,4 +524,122 @@ TEST(TypeTree, ValueTypeNodesNodeForNode)
     EXPECT_EQ(text, ValueTypeRows<std::string>());
     EXPECT_EQ(text, ValueTypeRows<core::string>());
     EXPECT_EQ(text, ValueTypeRows<SharedConstString>());
+}
+
+namespace
+{
+struct BuilderProbe
+{
+    int32_t a = 0;
+    uint8_t b = 0;
+    float c = 0;
+};
+
+struct BuiltNode
+{
+    const char* name;
+    int level;
+    int32_t index;      // with transfer flag 0x20 / without it
+    int32_t indexNo20;
+    uint32_t meta;
+    int32_t byteSize;
+    int32_t offset;     // recorded byte offset, -1 for none
+};
+} // namespace
+
+// The builder's bookkeeping for each node: meta flags inherited from the parent (all but
+// 0x8000), alignment marks, running indices (none for 0x1000 nodes under flag 0x20), sizes
+// summed into the parent, and byte offsets inside the object or the managed data.
+TEST(TypeTree, BuilderRecordsFlagsIndicesSizesAndOffsets)
+{
+    BuilderProbe probe;
+    float managed[2] = {0, 0};
+    int32_t outside = 0;
+    const BuiltNode expected[] = {
+        {"Base", 0, 0, 0, 0x10 | 0x8000, 17, 0},
+        {"a", 1, -1, 1, 0x10 | 0x1000, 4, int32_t(offsetof(BuilderProbe, a))},
+        {"b", 1, 1, 2, 0x10 | 0x4000, 1, int32_t(offsetof(BuilderProbe, b))},
+        {"m", 1, 2, 3, 0x10, 4, int32_t(0x80000004u)},
+        {"o", 1, 3, 4, 0x10, 4, -1},
+        {"rec", 1, 4, 5, 0x50 | 0x8000, 4, -1},
+        {"c", 2, 5, 6, 0x50 | 0x4000, 4, int32_t(offsetof(BuilderProbe, c))},
+    };
+    for (uint32_t flags : {0x20u, 0u})
+    {
+        SCOPED_TRACE(flags);
+        TypeTree tree;
+        TransferTypeTreeBuilder b(tree, flags);
+        b.SetObjectRange(&probe, int32_t(sizeof(probe)));
+        b.SetSecondObjectRange(managed, int32_t(sizeof(managed)));
+        b.BeginTransfer("Base", "BuilderProbe", &probe, 0x10);
+        b.Transfer(probe.a, "a", 0x1000);
+        b.Transfer(probe.b, "b");
+        b.Align();
+        b.Transfer(managed[1], "m", 0x8000);  // a computed flag is never inherited or declared
+        b.Transfer(outside, "o");
+        b.BeginTransfer("rec", "Rec", nullptr, 0x40);
+        b.Transfer(probe.c, "c");
+        b.Align();
+        b.EndTransfer();
+        b.EndTransfer();
+        EXPECT_TRUE(b.GetCurrent().IsNull());
+
+        ASSERT_EQ(std::size(expected), tree.m_Nodes.size());
+        for (size_t i = 0; i < std::size(expected); ++i)
+        {
+            const BuiltNode& e = expected[i];
+            const TypeTreeNode& n = tree.m_Nodes[i];
+            SCOPED_TRACE(e.name);
+            EXPECT_STREQ(e.name, tree.GetString(n.m_NameStrOffset));
+            EXPECT_EQ(e.level, n.m_Level);
+            EXPECT_EQ(1, n.m_Version);
+            EXPECT_EQ(flags == 0x20 ? e.index : e.indexNo20, n.m_Index);
+            EXPECT_EQ(e.meta, n.m_MetaFlag);
+            EXPECT_EQ(e.byteSize, n.m_ByteSize);
+            const int32_t offset = i < tree.m_ByteOffsets.size() ? tree.m_ByteOffsets[i] : -1;
+            EXPECT_EQ(e.offset, offset);
+        }
+    }
+}
+
+// Arrays: the array node with its "size" child is variable-sized and so is every node
+// that holds one; typeless data is an array of bytes aligned after.
+TEST(TypeTree, BuilderArraysAndTypelessDataAreVariableSized)
+{
+    TypeTree tree;
+    TransferTypeTreeBuilder b(tree, 0);
+    int32_t count = 0;
+    int32_t typeless = 0;
+    int32_t after = 0;
+    b.BeginTransfer("Base", "Holder", nullptr, 0);
+    b.BeginArrayTransfer("list", "Array", count, 0);
+    b.EndArrayTransfer();
+    b.TransferTypelessSize(typeless, "image data");
+    b.Transfer(after, "after");
+    b.SetVersion(3);
+    b.EndTransfer();
+
+    const NodeRow rows[] = {
+        {0, "Base", "Holder", 3, -1, 0x8000, 0},
+        {1, "list", "Array", 1, -1, 0, 1},
+        {2, "size", "int", 1, 4, 0, 0},
+        {1, "image data", "TypelessData", 1, -1, 0x4000, 1},
+        {2, "size", "int", 1, 4, 0, 0},
+        {2, "data", "UInt8", 1, 1, 0, 0},
+        {1, "after", "int", 1, 4, 0, 0},
+    };
+    ASSERT_EQ(std::size(rows), tree.m_Nodes.size());
+    for (size_t i = 0; i < std::size(rows); ++i)
+    {
+        const NodeRow& r = rows[i];
+        const TypeTreeNode& n = tree.m_Nodes[i];
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.level, n.m_Level);
+        EXPECT_STREQ(r.name, tree.GetString(n.m_NameStrOffset));
+        EXPECT_STREQ(r.type, tree.GetString(n.m_TypeStrOffset));
+        EXPECT_EQ(r.version, n.m_Version);
+        EXPECT_EQ(r.byteSize, n.m_ByteSize);
+        EXPECT_EQ(r.meta, n.m_MetaFlag);
+        EXPECT_EQ(r.isArray, n.m_TypeFlags != 0 ? 1 : 0);
+    }
 }
