@@ -267,6 +267,10 @@ protected:
         SetFrameCaptureHook(nullptr);
         if (deviceEngine.device != nullptr)
         {
+            // The screen's blit texture is an object the player's shut-down destroys with all the
+            // others; a test made one with its first present, and it goes before its screen does.
+            if (LowerResBlitTexture* blit = GetScreenManager().GetLowerResBlitTexture())
+                DestroySingleObject(blit);
             TolvaDestroyDisplaysEngineSurfaces();
             DestroyBlitProgramGLES();
             DestroyGfxDevice();
