@@ -8,8 +8,7 @@ PreloadData::PreloadData(MemLabelId label, ObjectCreationMode mode) : NamedObjec
 void PreloadData::RegisterClass()
 {
     ObjectClassDescription description{"PreloadData", "", kPreloadDataClassID, false, false, nullptr, nullptr, nullptr};
-    description.attributes = GetNoReferencesClassAttributes();
-    description.attributeCount = kNoReferencesClassAttributeCount;
+    MarkHoldsNoReferences(description);
     RegisterObjectClass<PreloadData>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(PreloadData)

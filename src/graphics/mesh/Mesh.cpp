@@ -69,8 +69,7 @@ StaticIDGenerator& GetMeshIDGenerator() { return gMeshIDGenerator; }
 void Mesh::RegisterClass()
 {
     ObjectClassDescription description{"Mesh", "", kMeshClassID, false, false, nullptr, nullptr, nullptr};
-    description.attributes = GetNoReferencesClassAttributes();
-    description.attributeCount = kNoReferencesClassAttributeCount;
+    MarkHoldsNoReferences(description);
     RegisterObjectClass<Mesh>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(Mesh)

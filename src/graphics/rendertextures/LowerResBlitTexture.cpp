@@ -17,8 +17,7 @@ void LowerResBlitTexture::RegisterClass()
 {
     ObjectClassDescription description{"LowerResBlitTexture", "", kLowerResBlitTextureClassID, false, false,
                                        &InstallLowerResBlitTextureFactory, nullptr, &RemoveLowerResBlitTextureFactory};
-    description.attributes = GetNoReferencesClassAttributes();
-    description.attributeCount = kNoReferencesClassAttributeCount;
+    MarkHoldsNoReferences(description);
     RegisterObjectClass<LowerResBlitTexture>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(LowerResBlitTexture)

@@ -125,8 +125,7 @@ void RenderTexture::RegisterClass()
 {
     ObjectClassDescription description{"RenderTexture", "", kRenderTextureClassID, false, false, &InstallRenderTextureServices,
                                        nullptr, &RemoveRenderTextureServices};
-    description.attributes = GetNoReferencesClassAttributes();
-    description.attributeCount = kNoReferencesClassAttributeCount;
+    MarkHoldsNoReferences(description);
     RegisterObjectClass<RenderTexture>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(RenderTexture)

@@ -53,8 +53,7 @@ void Cubemap::RegisterClass()
     // The source textures the faces were made from are not needed at run time: the unused-asset
     // collection does not follow them.
     ObjectClassDescription description{"Cubemap", "", kCubemapClassID, false, false, nullptr, nullptr, nullptr};
-    description.attributes = GetNoReferencesClassAttributes();
-    description.attributeCount = kNoReferencesClassAttributeCount;
+    MarkHoldsNoReferences(description);
     RegisterObjectClass<Cubemap>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(Cubemap)

@@ -254,8 +254,7 @@ void Texture::RegisterClass()
     // The texture module starts with the class: the device's texture reload comes here.
     ObjectClassDescription description{"Texture", "", kTextureClassID, true, false, &InstallTextureDeviceServices, nullptr,
                                        &CleanupTextureModule};
-    description.attributes = GetNoReferencesClassAttributes();
-    description.attributeCount = kNoReferencesClassAttributeCount;
+    MarkHoldsNoReferences(description);
     RegisterObjectClass<Texture>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(Texture)

@@ -163,8 +163,7 @@ bool UploadTexture2DData(const Texture2DUploadData& upload, GfxDevice& device)
 void Texture2D::RegisterClass()
 {
     ObjectClassDescription description{"Texture2D", "", kTexture2DClassID, false, false, nullptr, nullptr, nullptr};
-    description.attributes = GetNoReferencesClassAttributes();
-    description.attributeCount = kNoReferencesClassAttributeCount;
+    MarkHoldsNoReferences(description);
     RegisterObjectClass<Texture2D>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(Texture2D)

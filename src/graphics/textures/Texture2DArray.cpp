@@ -20,8 +20,7 @@ void Texture2DArray::RegisterClass()
 {
     ObjectClassDescription description{"Texture2DArray", "", kTexture2DArrayClassID, false, false, nullptr, nullptr,
                                        nullptr};
-    description.attributes = GetNoReferencesClassAttributes();
-    description.attributeCount = kNoReferencesClassAttributeCount;
+    MarkHoldsNoReferences(description);
     RegisterObjectClass<Texture2DArray>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(Texture2DArray)

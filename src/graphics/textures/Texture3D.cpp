@@ -27,8 +27,7 @@ uint64_t ComputeTexture3DSize(int32_t mipCount, int32_t width, int32_t height, i
 void Texture3D::RegisterClass()
 {
     ObjectClassDescription description{"Texture3D", "", kTexture3DClassID, false, false, nullptr, nullptr, nullptr};
-    description.attributes = GetNoReferencesClassAttributes();
-    description.attributeCount = kNoReferencesClassAttributeCount;
+    MarkHoldsNoReferences(description);
     RegisterObjectClass<Texture3D>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(Texture3D)

@@ -23,8 +23,7 @@ const BuiltinName kBuiltinLayers[] = {
 void TagManager::RegisterClass()
 {
     ObjectClassDescription description{"TagManager", "", 78, false, true, nullptr, nullptr, nullptr};
-    description.attributes = GetNoReferencesClassAttributes();
-    description.attributeCount = kNoReferencesClassAttributeCount;
+    MarkHoldsNoReferences(description);
     RegisterObjectClass<TagManager>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(TagManager)

@@ -1,5 +1,7 @@
 #include "objects/type/NoReferencesAttribute.h"
 
+#include "objects/base/Object.h"
+
 namespace
 {
 constinit RuntimeTypeInfo gNoReferencesAttributeType = {
@@ -10,7 +12,11 @@ constinit const RuntimeTypeAttribute gNoReferencesAttributes[kNoReferencesClassA
 constinit RuntimeTypeAttributeKind gNoReferencesKind = {&gNoReferencesAttributeType, {}};
 } // namespace
 
-const RuntimeTypeAttribute* GetNoReferencesClassAttributes() { return gNoReferencesAttributes; }
+void MarkHoldsNoReferences(ObjectClassDescription& description)
+{
+    description.attributes = gNoReferencesAttributes;
+    description.attributeCount = kNoReferencesClassAttributeCount;
+}
 const RuntimeTypeInfo* GetNoReferencesAttributeType() { return &gNoReferencesAttributeType; }
 RuntimeTypeAttributeKind& GetNoReferencesAttributeKind() { return gNoReferencesKind; }
 

@@ -7,9 +7,11 @@
 
 #include "objects/type/RuntimeTypeInfo.h"
 
+struct ObjectClassDescription;
+
 inline constexpr uint64_t kNoReferencesClassAttributeCount = 1;
-// The attribute list to put in a class's description.
-const RuntimeTypeAttribute* GetNoReferencesClassAttributes();
+// Gives a class's description the attribute, before the class is registered.
+void MarkHoldsNoReferences(ObjectClassDescription& description);
 // The attribute's key record.
 const RuntimeTypeInfo* GetNoReferencesAttributeType();
 

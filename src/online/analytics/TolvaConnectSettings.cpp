@@ -53,8 +53,7 @@ void PerformanceReportingSettings::Transfer(TransferFunction& transfer)
 void TolvaConnectSettings::RegisterClass()
 {
     ObjectClassDescription description{"TolvaConnectSettings", "", kTolvaConnectSettingsClassID, false, true, nullptr, nullptr, nullptr};
-    description.attributes = GetNoReferencesClassAttributes();
-    description.attributeCount = kNoReferencesClassAttributeCount;
+    MarkHoldsNoReferences(description);
     RegisterObjectClass<TolvaConnectSettings>(description);
 }
 

@@ -347,8 +347,7 @@ void CloudWebServicesManager::RegisterClass()
 {
     ObjectClassDescription description{"CloudWebServicesManager", "", kCloudWebServicesManagerClassID, false, true,
                                        nullptr, nullptr, nullptr};
-    description.attributes = GetNoReferencesClassAttributes();
-    description.attributeCount = kNoReferencesClassAttributeCount;
+    MarkHoldsNoReferences(description);
     RegisterObjectClass<CloudWebServicesManager>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(CloudWebServicesManager)

@@ -121,8 +121,7 @@ void InputManager::RegisterClass()
 {
     ObjectClassDescription description{"InputManager", "", kInputManagerClassID, false, true,
                                        &InitializeInputManagerClass, nullptr, &CleanupInputManagerClass};
-    description.attributes = GetNoReferencesClassAttributes();
-    description.attributeCount = kNoReferencesClassAttributeCount;
+    MarkHoldsNoReferences(description);
     RegisterObjectClass<InputManager>(description);
 }
 

@@ -32,8 +32,7 @@ const RuntimeTypeInfo* TypeOfDependency(int32_t instanceID)
 void ResourceManager::RegisterClass()
 {
     ObjectClassDescription description{"ResourceManager", "", kResourceManagerClassID, false, true, nullptr, nullptr, nullptr};
-    description.attributes = GetNoReferencesClassAttributes();
-    description.attributeCount = kNoReferencesClassAttributeCount;
+    MarkHoldsNoReferences(description);
     RegisterObjectClass<ResourceManager>(description);
 }
 

@@ -120,8 +120,7 @@ void BuildSettings::RegisterClass()
 {
     ObjectClassDescription description{"BuildSettings", "", kBuildSettingsClassID, false, true,
                                        &InitializeBuildSettingsClass, nullptr, &CleanupBuildSettingsClass};
-    description.attributes = GetNoReferencesClassAttributes();
-    description.attributeCount = kNoReferencesClassAttributeCount;
+    MarkHoldsNoReferences(description);
     RegisterObjectClass<BuildSettings>(description);
 }
 

@@ -34,8 +34,7 @@ void RuntimeInitializeOnLoadManager::RegisterClass()
                                        &InitializeRuntimeInitializeOnLoadManagerClass,
                                        nullptr,
                                        &CleanupRuntimeInitializeOnLoadManagerClass};
-    description.attributes = GetNoReferencesClassAttributes();
-    description.attributeCount = kNoReferencesClassAttributeCount;
+    MarkHoldsNoReferences(description);
     RegisterObjectClass<RuntimeInitializeOnLoadManager>(description);
 }
 

@@ -61,8 +61,7 @@ void TimeManager::RegisterClass()
 {
     ObjectClassDescription description{"TimeManager", "", kTimeManagerClassID, false, true,
                                        &InitializeTimeManagerClass, nullptr, &CleanupTimeManagerClass};
-    description.attributes = GetNoReferencesClassAttributes();
-    description.attributeCount = kNoReferencesClassAttributeCount;
+    MarkHoldsNoReferences(description);
     RegisterObjectClass<TimeManager>(description);
 }
 

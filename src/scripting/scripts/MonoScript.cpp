@@ -150,8 +150,7 @@ TOLVA_INSTANTIATE_OBJECT_TRANSFER(MonoScript)
 void MonoScript::RegisterClass()
 {
     ObjectClassDescription description{"MonoScript", "", kMonoScriptClassID, false, false, nullptr, nullptr, nullptr};
-    description.attributes = GetNoReferencesClassAttributes();
-    description.attributeCount = kNoReferencesClassAttributeCount;
+    MarkHoldsNoReferences(description);
     RegisterObjectClass<MonoScript>(description);
 }
 
