@@ -728,7 +728,9 @@ TEST(RigidbodyForceModes, TheKitGetsAForceOrAnImpulseScaledByTheMassWhereTheMode
     const Vector3f force(1.0f, -2.0f, 3.0f);
     for (const Row& row : rows)
     {
-        Rigidbody::KitForceMode kitMode = row.kitMode == Rigidbody::kKitForce ? Rigidbody::kKitImpulse : Rigidbody::kKitForce;
+        // Start from the other answer, so that a conversion that leaves the mode alone fails.
+        Rigidbody::KitForceMode kitMode =
+            row.kitMode == Rigidbody::kKitForce ? Rigidbody::kKitImpulse : Rigidbody::kKitForce;
         Vector3f kitForce;
         Rigidbody::ConvertForceMode(force, row.mode, 4.0f, kitMode, kitForce);
         EXPECT_EQ(kitMode, row.kitMode) << "mode " << row.mode;
