@@ -72,7 +72,7 @@ bool Prepare(CollisionMeshSource& mesh, const Matrix4x4f& scale, uint32_t transf
 }
 
 bool CookMeshToStream(physics3d::Cooking& cooking, CollisionMeshSource& mesh, bool convex, bool inflate,
-                  const Matrix4x4f& scale, uint32_t transformType, physics3d::OutputStream& stream)
+                      const Matrix4x4f& scale, uint32_t transformType, physics3d::OutputStream& stream)
 {
     dynamic_array<Vector3f> vertices(kMemTempAlloc);
     dynamic_array<uint32_t> indices(kMemTempAlloc);
@@ -196,8 +196,8 @@ void* CookMesh(CollisionMeshSource& mesh, bool convex, int32_t cookingOptions, c
     if (convex)
     {
         StreamBytes stream;
-        if (!CookMeshToStream(*cooking, mesh, true, (cookingOptions & kCookingInflateConvex) != 0, scale, transformType,
-                          stream))
+        if (!CookMeshToStream(*cooking, mesh, true, (cookingOptions & kCookingInflateConvex) != 0, scale,
+                              transformType, stream))
             return nullptr;
         physics3d::MemoryInputData input(stream.bytes.data(), stream.bytes.size());
         return physics->createConvexMesh(input);

@@ -171,7 +171,7 @@ void WorldCollision(const float* time, const ParticlePacketList& packets, int32_
     const Bounds all = AllParticles(packets, kWorldPacketFloats);
     const PhysicsManager* manager = GetPhysicsManagerIfExists();
     CollectBroadphaseTerrain filter{parameters.layerMask, manager == nullptr || manager->GetQueriesHitTriggers(),
-                         parameters.collideWithDynamic};
+                                    parameters.collideWithDynamic};
     std::vector<physics3d::Shape*> found;
     scene->overlapBox(Kit(all.extent), physics3d::Pose{Kit(all.center), physics3d::Quat()}, &Collect, &filter, found);
     const std::vector<physics3d::Shape*> shapes = TerrainLast(found, size_t(parameters.maxCollisionShapes));
