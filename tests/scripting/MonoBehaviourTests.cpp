@@ -446,7 +446,7 @@ TEST_F(ScriptComponentTest, OnGUIWithoutTheModulePrintsEachTimeItJoins)
     behaviour->SetEnabled(false);
     behaviour->SetEnabled(true);
     EXPECT_EQ(console.text, std::string(kOnGUIStrippedMessage) + kOnGUIStrippedMessage);
-    EXPECT_FALSE(behaviour->CallOnGUI(nullptr));
+    EXPECT_FALSE(behaviour->DoGUI(nullptr));
 }
 
 TEST_F(ScriptComponentTest, OnGUIRunsThroughTheModuleWithTheScriptingCalls)

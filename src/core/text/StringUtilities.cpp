@@ -13,7 +13,7 @@ constexpr size_t kFormatBufferSize = 10240;
 constexpr size_t kNumberBufferSize = 255;
 constexpr size_t kPlaceholderStackLimit = 2000;
 
-TextString s_ClipboardString;
+TextString s_CopyBuffer;
 
 TextString FormatNumber(const char* format, ...) __attribute__((format(printf, 1, 2)));
 TextString FormatNumber(const char* format, ...)
@@ -450,12 +450,12 @@ TextString TrimString(std::string_view text, std::string_view set)
     return TextString(text.substr(first, last - first + 1), kMemString);
 }
 
-TextString GetClipboardString()
+TextString GetCopyBuffer()
 {
-    return s_ClipboardString;
+    return s_CopyBuffer;
 }
 
-void SetClipboardString(std::string_view text)
+void SetCopyBuffer(std::string_view text)
 {
-    s_ClipboardString.assign(text.data(), text.size());
+    s_CopyBuffer.assign(text.data(), text.size());
 }

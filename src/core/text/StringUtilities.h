@@ -89,5 +89,5 @@ void SplitStringMax(std::string_view text, char separator, TextStringList& out, 
 TextString TrimString(std::string_view text, std::string_view set);
 
 // The process-wide text that the GUI layer copies and pastes.
-TextString GetClipboardString();
-void SetClipboardString(std::string_view text);
+TextString GetCopyBuffer();
+void SetCopyBuffer(std::string_view text);

@@ -79,7 +79,7 @@ void DoLabel(GUIState& state, const Rectf& rect, const GUIContent& content, cons
 
 bool DoButton(GUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyle& style)
 {
-    const int32_t id = GetNextControlID2(kGUIButtonHint, 0, rect);
+    const int32_t id = Internal_GetNextControlID2(kGUIButtonHint, 0, rect);
     return DoClickable(state, rect, content, style, id, false);
 }
 

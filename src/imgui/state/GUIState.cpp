@@ -255,7 +255,7 @@ void EndOnGUI(GUIState& state)
 
 int32_t GetControlIDGeneral(int32_t hint, int32_t focus) { return NextControlID(hint, focus, nullptr); }
 
-int32_t GetNextControlID2(int32_t hint, int32_t focus, const Rectf& rect) { return NextControlID(hint, focus, &rect); }
+int32_t Internal_GetNextControlID2(int32_t hint, int32_t focus, const Rectf& rect) { return NextControlID(hint, focus, &rect); }
 
 int32_t GetHotControl() { return GetGUISharedState().hotControl; }
 

@@ -193,7 +193,7 @@ inline int32_t GetControlID(int32_t hint, int32_t focus)
     return GetControlIDGeneral(hint, focus);
 }
 // As GetControlID; the rect is kept with a focusable control outside Layout and Used events.
-int32_t GetNextControlID2(int32_t hint, int32_t focus, const Rectf& rect);
+int32_t Internal_GetNextControlID2(int32_t hint, int32_t focus, const Rectf& rect);
 
 int32_t GetHotControl();
 // Tells the managed side (TakeCapture for a non-zero ID, RemoveCapture for 0) on every call,

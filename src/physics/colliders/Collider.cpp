@@ -124,9 +124,7 @@ int ColliderPairFilter(bool trigger0, const physics3d::FilterData& data0, bool t
     const PhysicsManager* manager = GetPhysicsManagerIfExists();
     if (manager != nullptr && manager->GetIgnoreLayerCollision(int(data0.word0 & 0xFF), int(data1.word0 & 0xFF)))
         return kPairFilterSuppress;
-    const Collider* collider0 = ColliderFromFilterData(data0);
-    const Collider* collider1 = ColliderFromFilterData(data1);
-    if (collider0 != nullptr && collider1 != nullptr && collider0->IsIgnoring(collider1))
+    if (PhysicsManager::IsPairIgnored(data0, data1))
         return kPairFilterSuppress;
     const uint32_t w2a = data0.word2, w2b = data1.word2;
     const int base = trigger0 || trigger1 ? kPairFlagsTrigger : kPairFlagsContact;

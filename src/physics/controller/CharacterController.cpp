@@ -99,9 +99,7 @@ public:
         const physics3d::FilterData& dataB = shapeB->getQueryFilterData();
         if (LayersSeparate(dataA.word0, dataB.word0))
             return false;
-        const Collider* colliderA = ColliderFromFilterData(dataA);
-        const Collider* colliderB = ColliderFromFilterData(dataB);
-        return colliderA == nullptr || colliderB == nullptr || !colliderA->IsIgnoring(colliderB);
+        return !PhysicsManager::IsPairIgnored(dataA, dataB);
     }
 } g_ControllerFilter;
 
@@ -166,8 +164,7 @@ physics3d::QueryHitType ControllerContactFilter::preFilter(const physics3d::Filt
     const physics3d::FilterData& candidate = shape->getQueryFilterData();
     const Collider* self = ColliderFromFilterData(filterData);
     const Collider* other = ColliderFromFilterData(candidate);
-    if (LayersSeparate(filterData.word0, candidate.word0) ||
-        (self != nullptr && other != nullptr && self->IsIgnoring(other)))
+    if (LayersSeparate(filterData.word0, candidate.word0) || PhysicsManager::IsPairIgnored(filterData, candidate))
         return physics3d::QueryHitType::kNone;
     // A controller never collides with colliders of its own hierarchy.
     const Transform* own = self != nullptr ? self->QueryTransform() : nullptr;
@@ -492,7 +489,7 @@ int CharacterController::Move(const Vector3f& motion)
     const physics3d::ExtendedVec3& p = m_Controller->getPosition();
     const Vector3f position(float(p.x), float(p.y), float(p.z));
     if (Transform* transform = QueryTransform())
-        transform->SetPosition(position - (transform->TransformPoint(m_Center) - transform->GetPosition()));
+        transform->MoveLocalPointTo(position, m_Center);
     return flags;
 }
 

@@ -71,8 +71,8 @@ bool Prepare(CollisionMeshSource& mesh, const Matrix4x4f& scale, uint32_t transf
     return true;
 }
 
-bool CookToStream(physics3d::Cooking& cooking, CollisionMeshSource& mesh, bool convex, bool inflate,
-                  const Matrix4x4f& scale, uint32_t transformType, physics3d::OutputStream& stream)
+bool CookMeshToStream(physics3d::Cooking& cooking, CollisionMeshSource& mesh, bool convex, bool inflate,
+                      const Matrix4x4f& scale, uint32_t transformType, physics3d::OutputStream& stream)
 {
     dynamic_array<Vector3f> vertices(kMemTempAlloc);
     dynamic_array<uint32_t> indices(kMemTempAlloc);
@@ -105,6 +105,23 @@ bool CookToStream(physics3d::Cooking& cooking, CollisionMeshSource& mesh, bool c
     desc.flags = (transformType & 0x4) != 0 ? physics3d::kMeshFlipNormals : 0;
     desc.convexEdgeThreshold = 0.001f;
     return cooking.cookTriangleMesh(desc, stream);
+}
+
+// Triangle meshes are made in place, without a stream: the kit inserts the mesh it cooks.
+void* CreateTriangleMeshInPlace(physics3d::Cooking& cooking, physics3d::Physics& physics, CollisionMeshSource& mesh,
+                                const Matrix4x4f& scale, uint32_t transformType, bool doNotWeld)
+{
+    dynamic_array<Vector3f> vertices(kMemTempAlloc);
+    dynamic_array<uint32_t> indices(kMemTempAlloc);
+    if (!Prepare(mesh, scale, transformType, !doNotWeld, vertices, indices))
+        return nullptr;
+    physics3d::TriangleMeshDesc desc;
+    desc.points = vertices.data();
+    desc.pointCount = uint32_t(vertices.size());
+    desc.triangles = indices.data();
+    desc.triangleCount = uint32_t(indices.size() / 3);
+    desc.flags = (transformType & 0x4) != 0 ? physics3d::kMeshFlipNormals : 0;
+    return cooking.createTriangleMesh(desc, physics);
 }
 } // namespace
 
@@ -179,24 +196,14 @@ void* CookMesh(CollisionMeshSource& mesh, bool convex, int32_t cookingOptions, c
     if (convex)
     {
         StreamBytes stream;
-        if (!CookToStream(*cooking, mesh, true, (cookingOptions & kCookingInflateConvex) != 0, scale, transformType,
-                          stream))
+        if (!CookMeshToStream(*cooking, mesh, true, (cookingOptions & kCookingInflateConvex) != 0, scale,
+                              transformType, stream))
             return nullptr;
         physics3d::MemoryInputData input(stream.bytes.data(), stream.bytes.size());
         return physics->createConvexMesh(input);
     }
-    // Triangle meshes are made in place, without a stream.
-    dynamic_array<Vector3f> vertices(kMemTempAlloc);
-    dynamic_array<uint32_t> indices(kMemTempAlloc);
-    if (!Prepare(mesh, scale, transformType, (cookingOptions & kCookingDoNotWeld) == 0, vertices, indices))
-        return nullptr;
-    physics3d::TriangleMeshDesc desc;
-    desc.points = vertices.data();
-    desc.pointCount = uint32_t(vertices.size());
-    desc.triangles = indices.data();
-    desc.triangleCount = uint32_t(indices.size() / 3);
-    desc.flags = (transformType & 0x4) != 0 ? physics3d::kMeshFlipNormals : 0;
-    return cooking->createTriangleMesh(desc, *physics);
+    return CreateTriangleMeshInPlace(*cooking, *physics, mesh, scale, transformType,
+                                     (cookingOptions & kCookingDoNotWeld) != 0);
 }
 
 void CookMeshToBuffer(CollisionMeshSource& mesh, bool convex, bool inflate, bool platform, dynamic_array<uint8_t>& out)
@@ -209,7 +216,7 @@ void CookMeshToBuffer(CollisionMeshSource& mesh, bool convex, bool inflate, bool
     params.targetPlatform = platform ? 2 : 0;
     ScopedCookingParams scoped(*cooking, params);
     StreamBytes stream;
-    if (!CookToStream(*cooking, mesh, convex, inflate, Matrix4x4f(), 0, stream))
+    if (!CookMeshToStream(*cooking, mesh, convex, inflate, Matrix4x4f(), 0, stream))
         return;
     out.resize_uninitialized(stream.bytes.size());
     std::copy(stream.bytes.begin(), stream.bytes.end(), out.begin());

@@ -9,6 +9,7 @@
 #include "objects/base/Object.h"
 #include "objects/gameobject/GameObject.h"
 #include "physics/colliders/Collider.h"
+#include "physics/queries/PhysicsQuery.h"
 #include "physics/rigidbody/Rigidbody.h"
 #include "physics/settings/PhysicsManager.h"
 #include "physics/setup/PhysicsSetup.h"
@@ -103,7 +104,9 @@ Bounds ShapeBounds(const physics3d::Shape& shape)
                            (high.z - low.z) * 0.5f + kMargin)};
 }
 
-struct CollectFilter
+// The broad phase's filter: the cast rules of the queries, and dynamic actors only when the
+// collision parameters ask for them. What it accepts is sorted by TerrainLast.
+struct CollectBroadphaseTerrain
 {
     int32_t layerMask;
     bool hitTriggers;
@@ -112,15 +115,10 @@ struct CollectFilter
 
 bool Collect(const physics3d::Shape& shape, const physics3d::RigidActor& actor, void* context)
 {
-    const CollectFilter& filter = *static_cast<const CollectFilter*>(context);
-    if (shape.isTrigger() && !filter.hitTriggers)
-        return false;
+    const CollectBroadphaseTerrain& filter = *static_cast<const CollectBroadphaseTerrain*>(context);
     if (actor.isDynamic() && !filter.dynamic)
         return false;
-    if (actor.userData != nullptr && !static_cast<const Rigidbody*>(actor.userData)->GetDetectCollisions())
-        return false;
-    const uint32_t layer = shape.getQueryFilterData().word0 & 0xFF;
-    return (uint32_t(filter.layerMask) & (1u << (layer % 32))) != 0;
+    return PhysicsQuery::PassesCastFilter(shape, actor, filter.layerMask, filter.hitTriggers);
 }
 
 physics3d::Vec3 Kit(const Vector3f& v)
@@ -172,8 +170,8 @@ void WorldCollision(const float* time, const ParticlePacketList& packets, int32_
     // The broad phase once for all particles.
     const Bounds all = AllParticles(packets, kWorldPacketFloats);
     const PhysicsManager* manager = GetPhysicsManagerIfExists();
-    CollectFilter filter{parameters.layerMask, manager == nullptr || manager->GetQueriesHitTriggers(),
-                         parameters.collideWithDynamic};
+    CollectBroadphaseTerrain filter{parameters.layerMask, manager == nullptr || manager->GetQueriesHitTriggers(),
+                                    parameters.collideWithDynamic};
     std::vector<physics3d::Shape*> found;
     scene->overlapBox(Kit(all.extent), physics3d::Pose{Kit(all.center), physics3d::Quat()}, &Collect, &filter, found);
     const std::vector<physics3d::Shape*> shapes = TerrainLast(found, size_t(parameters.maxCollisionShapes));

@@ -39,12 +39,7 @@ CastFilter MakeFilter(int32_t layerMask, int32_t interaction)
 bool PreFilter(const physics3d::Shape& shape, const physics3d::RigidActor& actor, void* context)
 {
     const CastFilter& filter = *static_cast<const CastFilter*>(context);
-    if (shape.isTrigger() && !filter.hitTriggers)
-        return false;
-    if (actor.userData != nullptr && !static_cast<const Rigidbody*>(actor.userData)->GetDetectCollisions())
-        return false;
-    const uint32_t layer = shape.getQueryFilterData().word0 & 0xFF;
-    return (uint32_t(filter.layerMask) & (1u << (layer % 32))) != 0;
+    return PhysicsQuery::PassesCastFilter(shape, actor, filter.layerMask, filter.hitTriggers);
 }
 
 float KitDistance(float maxDistance)
@@ -79,6 +74,21 @@ std::vector<physics3d::RaycastHit>& KitHits()
 
 namespace PhysicsQuery
 {
+bool PassesCastFilter(const physics3d::Shape& shape, const physics3d::RigidActor& actor, int32_t layerMask,
+                      bool hitTriggers)
+{
+    if (shape.isTrigger() && !hitTriggers)
+        return false;
+    if (actor.userData != nullptr && !static_cast<const Rigidbody*>(actor.userData)->GetDetectCollisions())
+        return false;
+    // A query's own filter data is all zero and names no collider, so no ignore list matches
+    // it; the test stays so that every filter of the scene asks the same question.
+    if (PhysicsManager::IsPairIgnored(physics3d::FilterData{}, shape.getQueryFilterData()))
+        return false;
+    const uint32_t layer = shape.getQueryFilterData().word0 & 0xFF;
+    return (uint32_t(layerMask) & (1u << (layer % 32))) != 0;
+}
+
 bool RaycastTest(const Ray3& ray, float maxDistance, int32_t layerMask, int32_t interaction)
 {
     const physics3d::Scene* scene = GetPhysicsScene();

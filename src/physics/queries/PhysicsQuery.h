@@ -46,8 +46,19 @@ public:
     virtual void Visit(Collider& collider) = 0;
 };
 
+namespace physics3d
+{
+class Shape;
+class RigidActor;
+} // namespace physics3d
+
 namespace PhysicsQuery
 {
+// The rules every cast and broad-phase collection of the scene filters a candidate by: not a
+// trigger unless triggers are hit, not on a body that does not detect collisions, not a pair
+// that ignores each other, and on a layer of the mask.
+bool PassesCastFilter(const physics3d::Shape& shape, const physics3d::RigidActor& actor, int32_t layerMask,
+                      bool hitTriggers);
 bool RaycastTest(const Ray3& ray, float maxDistance, int32_t layerMask, int32_t interaction);
 bool Raycast(const Ray3& ray, RaycastHit& hit, float maxDistance, int32_t layerMask, int32_t interaction);
 // The hits in the kit's order (not sorted), in a buffer the next call reuses.

@@ -574,13 +574,20 @@ void Rigidbody::AddForce(const Vector3f& force, int32_t mode)
         return;
     if (force.x == 0.0f && force.y == 0.0f && force.z == 0.0f)
         return;
-    switch (mode)
-    {
-    case kImpulse: m_Actor->addImpulse(ToKitVec(force)); break;
-    case kVelocityChange: m_Actor->addImpulse(ToKitVec(force * m_Mass)); break;
-    case kAcceleration: m_Actor->addForce(ToKitVec(force * m_Mass)); break;
-    default: m_Actor->addForce(ToKitVec(force)); break;
-    }
+    KitForceMode kitMode = kKitForce;
+    Vector3f kitForce = force;
+    ConvertForceMode(force, mode, m_Mass, kitMode, kitForce);
+    if (kitMode == kKitImpulse)
+        m_Actor->addImpulse(ToKitVec(kitForce));
+    else
+        m_Actor->addForce(ToKitVec(kitForce));
+}
+
+void Rigidbody::ConvertForceMode(const Vector3f& force, int32_t mode, float mass, KitForceMode& kitMode,
+                                 Vector3f& kitForce)
+{
+    kitMode = mode == kImpulse || mode == kVelocityChange ? kKitImpulse : kKitForce;
+    kitForce = mode == kVelocityChange || mode == kAcceleration ? force * mass : force;
 }
 
 void Rigidbody::GetPose(Vector3f& position, Quaternionf& rotation) const
@@ -627,6 +634,10 @@ void Rigidbody::SetKinematicTarget(const Vector3f* position, const Quaternionf* 
     m_Actor->setKinematicTarget(target);
 }
 
+void Rigidbody::SetKinematicTargetPosition(const Vector3f& position) { SetKinematicTarget(&position, nullptr); }
+
+void Rigidbody::SetKinematicTargetRotation(const Quaternionf& rotation) { SetKinematicTarget(nullptr, &rotation); }
+
 void Rigidbody::SetPosition(const Vector3f& position)
 {
     if (m_Actor == nullptr)
@@ -635,7 +646,7 @@ void Rigidbody::SetPosition(const Vector3f& position)
     pose.p = ToKitVec(position);
     if (m_IsKinematic)
     {
-        SetKinematicTarget(&position, nullptr);
+        SetKinematicTargetPosition(position);
         m_KinematicTargetPending = false;
     }
     else if (m_Interpolation != nullptr)
@@ -657,7 +668,7 @@ void Rigidbody::SetRotation(const Quaternionf& rotation)
         return;
     if (m_IsKinematic)
     {
-        SetKinematicTarget(nullptr, &rotation);
+        SetKinematicTargetRotation(rotation);
         m_KinematicTargetPending = false;
     }
     else if (m_Interpolation != nullptr)
@@ -681,7 +692,7 @@ void Rigidbody::MoveRotation(const Quaternionf& rotation)
         return;
     if (m_IsKinematic)
     {
-        SetKinematicTarget(nullptr, &rotation);
+        SetKinematicTargetRotation(rotation);
         m_KinematicTargetPending = false;
         return;
     }

@@ -101,12 +101,22 @@ public:
     Vector3f GetAngularVelocity() const;
     void SetAngularVelocity(const Vector3f& velocity);
     void AddForce(const Vector3f& force, int32_t mode);
+    // The kit knows only forces and impulses: a velocity change is an impulse and an
+    // acceleration a force, each times the mass. Modes 3 and 4 and any value outside 0..5 count
+    // as a force.
+    enum KitForceMode : int32_t { kKitForce = 0, kKitImpulse = 1 };
+    static void ConvertForceMode(const Vector3f& force, int32_t mode, float mass, KitForceMode& kitMode,
+                                 Vector3f& kitForce);
     Vector3f GetPosition() const;
     Quaternionf GetRotation() const;
     void SetPosition(const Vector3f& position);
     void SetRotation(const Quaternionf& rotation);
     void MoveRotation(const Quaternionf& rotation);
     void GetPose(Vector3f& position, Quaternionf& rotation) const;
+    // A kinematic body's next target: the pending target when the kit holds one, else the
+    // current pose, with the position or the rotation replaced. Only in the scene.
+    void SetKinematicTargetPosition(const Vector3f& position);
+    void SetKinematicTargetRotation(const Quaternionf& rotation);
     bool IsSleeping() const;
     void WakeUpIfSleeping();
 

@@ -196,6 +196,13 @@ void PhysicsManager::SetClothInterCollisionDistance(float distance)
         m_ClothInterCollisionDistance = distance;
 }
 
+bool PhysicsManager::IsPairIgnored(const physics3d::FilterData& first, const physics3d::FilterData& second)
+{
+    const Collider* collider0 = ColliderFromFilterData(first);
+    const Collider* collider1 = ColliderFromFilterData(second);
+    return collider0 != nullptr && collider1 != nullptr && collider0->IsIgnoring(collider1);
+}
+
 bool PhysicsManager::GetIgnoreLayerCollision(int layer1, int layer2) const
 {
     if (layer1 < 0 || layer1 >= kLayerCount || layer2 < 0 || layer2 >= kLayerCount)

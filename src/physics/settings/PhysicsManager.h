@@ -90,6 +90,10 @@ public:
     // answer false.
     bool GetIgnoreLayerCollision(int layer1, int layer2) const;
     void IgnoreCollision(int layer1, int layer2, bool ignore);
+    // True when the colliders the two filter data name (their word1 and word3) are both there
+    // and the first ignores the second: the pair filter, the character controller and the scene
+    // queries all ask it. Filter data that name no collider never match.
+    static bool IsPairIgnored(const physics3d::FilterData& first, const physics3d::FilterData& second);
 
     const Vector3f& GetGravity() const { return m_Gravity; }
     void SetGravity(const Vector3f& gravity);

@@ -1013,7 +1013,7 @@ bool MonoBehaviour::WillUnloadScriptableObject()
 }
 
 // ---- Render, GUI and audio hooks -------------------------------------------------------------------
-bool MonoBehaviour::CallOnGUI(void* guiArguments)
+bool MonoBehaviour::DoGUI(void* guiArguments)
 {
     ScriptingMethodPtr method = GetMethod(kScriptMessageGUI);
     if (!IsInstanceValid() || method == nullptr)

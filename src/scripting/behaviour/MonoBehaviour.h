@@ -66,7 +66,7 @@ public:
     static size_t RunDirectCalls(BehaviourSlots::Entry* slots, size_t begin, size_t count);
 
     // Runs OnGUI through the immediate-mode GUI module; false without one.
-    virtual bool CallOnGUI(void* guiArguments);
+    virtual bool DoGUI(void* guiArguments);
     // What the GUI module keeps per behaviour: whether OnGUI uses GUI layout ("useGUILayout"),
     // the display mask it computed for the class, and its state record (made on first use).
     bool GetUseGUILayout() const { return m_GUILayout != 0; }

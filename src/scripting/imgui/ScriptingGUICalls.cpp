@@ -143,7 +143,7 @@ bool ScriptingGUICalls::CallBehaviourGUI(Behaviour& behaviour, const GUIBehaviou
 {
     MonoBehaviour* script = AsScriptBehaviour(behaviour);
     GUIBehaviourCall arguments = call;
-    return script != nullptr && script->CallOnGUI(&arguments);
+    return script != nullptr && script->DoGUI(&arguments);
 }
 
 bool ScriptingGUICalls::UsesGUILayout(const Behaviour& behaviour)

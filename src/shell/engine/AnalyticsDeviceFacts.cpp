@@ -74,7 +74,7 @@ void FillShellFacts(ConnectDeviceFacts& facts)
     facts.appName = Text(GetApplicationIdentifier());
     facts.installStore = Text(GetInstallerName());
     facts.installMode = int32_t(GetInstallMode());
-    facts.vendorIdentifier = Text(TolvaVendorIdentifier());
+    facts.vendorIdentifier = Text(GetVendorIdentifier());
     facts.arPluginLoaded = IsARKitLoaded();
     facts.model = Text(TolvaDeviceModel());
     facts.deviceName = Text(TolvaDeviceName());

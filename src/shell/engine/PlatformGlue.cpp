@@ -207,6 +207,7 @@ int32_t TolvaKeyCodeForName(const char* name)
 }
 
 int32_t GetDeviceProcessorCount() { return TolvaCPUCount(); }
+const char* GetVendorIdentifier() { return TolvaVendorIdentifier(); }
 int32_t PlatformRenderingAPI() { return TolvaSelectedRenderingAPI(); }
 
 // The dictionary is an ordered map: there is nothing to reserve for the capacity.

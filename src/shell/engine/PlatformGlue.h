@@ -84,6 +84,8 @@ void TolvaSetViewTouchProcessing(const UIView* view, int32_t mode);
 
 // Device information.
 int32_t GetDeviceProcessorCount();
+// The identifier the shell keeps for this installation (a UUID text), for the analytics facts.
+const char* GetVendorIdentifier();
 // The rendering API the shell chose at launch; the graphics device is created for it.
 int32_t PlatformRenderingAPI();
 

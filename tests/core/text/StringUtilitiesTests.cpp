@@ -219,12 +219,12 @@ TEST(Trimming, TrimString)
 
 TEST(Clipboard, GetterReturnsCopyOfWhatWasSet)
 {
-    SetClipboardString("copied");
-    TextString c = GetClipboardString();
+    SetCopyBuffer("copied");
+    TextString c = GetCopyBuffer();
     c += "!";
-    EXPECT_EQ("copied", GetClipboardString());
-    SetClipboardString("");
-    EXPECT_EQ("", GetClipboardString());
+    EXPECT_EQ("copied", GetCopyBuffer());
+    SetCopyBuffer("");
+    EXPECT_EQ("", GetCopyBuffer());
 }
 
 TEST(ToLower, LowersOnlyAsciiLettersAndKeepsTheLabel)

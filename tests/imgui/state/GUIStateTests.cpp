@@ -76,7 +76,7 @@ TEST_F(GUIStateTest, TheRectFormKeepsRectsOnlyForFocusableControlsOutsideLayout)
     {
         ControlIDList list;
         ScopedGUICall call(State(), list, c.type);
-        const int32_t id = GetNextControlID2(5, c.focus, rect);
+        const int32_t id = Internal_GetNextControlID2(5, c.focus, rect);
         if (c.type == kEventUsed)
         {
             EXPECT_EQ(-1, id);

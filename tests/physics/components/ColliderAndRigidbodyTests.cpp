@@ -684,6 +684,87 @@ TEST_F(ComponentFixture, IgnoringAColliderOrALayerPairLetsABodyFallThrough)
     EXPECT_LT(second->GetTransform().GetPosition().y, 0.0f);
 }
 
+TEST_F(ComponentFixture, ThePairIgnoreTestReadsTheCollidersOfBothFilterData)
+{
+    BoxCollider* a = Add<BoxCollider>(*MakeObject(Vector3f(0.0f, 0.0f, 0.0f)));
+    BoxCollider* b = Add<BoxCollider>(*MakeObject(Vector3f(5.0f, 0.0f, 0.0f)));
+    a->IgnoreCollisionWith(*b, true);
+    const physics3d::FilterData none{};
+    const physics3d::FilterData& dataA = a->GetShape()->getSimulationFilterData();
+    const physics3d::FilterData& dataB = b->GetShape()->getSimulationFilterData();
+    struct Row
+    {
+        const physics3d::FilterData* first;
+        const physics3d::FilterData* second;
+        bool ignored;
+    };
+    // The lists are one-sided: only the first collider's list is read.
+    const Row rows[] = {{&dataA, &dataB, true}, {&dataB, &dataA, false}, {&dataA, &none, false},
+                        {&none, &dataB, false}, {&none, &none, false}, {&dataA, &dataA, false}};
+    for (const Row& row : rows)
+        EXPECT_EQ(PhysicsManager::IsPairIgnored(*row.first, *row.second), row.ignored)
+            << (row.first == &dataA ? "a" : row.first == &dataB ? "b" : "none") << " / "
+            << (row.second == &dataA ? "a" : row.second == &dataB ? "b" : "none");
+    a->IgnoreCollisionWith(*b, false);
+    EXPECT_FALSE(PhysicsManager::IsPairIgnored(dataA, dataB));
+}
+
+TEST(RigidbodyForceModes, TheKitGetsAForceOrAnImpulseScaledByTheMassWhereTheModeAsks)
+{
+    struct Row
+    {
+        int32_t mode;
+        Rigidbody::KitForceMode kitMode;
+        float factor;
+    };
+    const Row rows[] = {{Rigidbody::kForce, Rigidbody::kKitForce, 1.0f},
+                        {Rigidbody::kImpulse, Rigidbody::kKitImpulse, 1.0f},
+                        {Rigidbody::kVelocityChange, Rigidbody::kKitImpulse, 4.0f},
+                        {3, Rigidbody::kKitForce, 1.0f},
+                        {4, Rigidbody::kKitForce, 1.0f},
+                        {Rigidbody::kAcceleration, Rigidbody::kKitForce, 4.0f},
+                        {-1, Rigidbody::kKitForce, 1.0f},
+                        {6, Rigidbody::kKitForce, 1.0f}};
+    const Vector3f force(1.0f, -2.0f, 3.0f);
+    for (const Row& row : rows)
+    {
+        // Start from the other answer, so that a conversion that leaves the mode alone fails.
+        Rigidbody::KitForceMode kitMode =
+            row.kitMode == Rigidbody::kKitForce ? Rigidbody::kKitImpulse : Rigidbody::kKitForce;
+        Vector3f kitForce;
+        Rigidbody::ConvertForceMode(force, row.mode, 4.0f, kitMode, kitForce);
+        EXPECT_EQ(kitMode, row.kitMode) << "mode " << row.mode;
+        EXPECT_EQ(kitForce, force * row.factor) << "mode " << row.mode;
+    }
+}
+
+TEST_F(ComponentFixture, KinematicTargetsReplaceOnlyThePositionOrTheRotation)
+{
+    GameObject* go = MakeObject(Vector3f(1.0f, 2.0f, 3.0f));
+    Rigidbody* body = Add<Rigidbody>(*go);
+    body->SetIsKinematic(true);
+    physics3d::Pose target;
+    ASSERT_FALSE(body->GetActor()->getKinematicTarget(target));
+    // Without a pending target the current pose is the base.
+    body->SetKinematicTargetPosition(Vector3f(4.0f, 5.0f, 6.0f));
+    ASSERT_TRUE(body->GetActor()->getKinematicTarget(target));
+    EXPECT_FLOAT_EQ(target.p.x, 4.0f);
+    EXPECT_FLOAT_EQ(target.q.w, 1.0f);
+    // A pending target keeps its position when only the rotation changes.
+    const Quaternionf turned(0.0f, 0.70710677f, 0.0f, 0.70710677f);
+    body->SetKinematicTargetRotation(turned);
+    ASSERT_TRUE(body->GetActor()->getKinematicTarget(target));
+    EXPECT_FLOAT_EQ(target.p.x, 4.0f);
+    EXPECT_FLOAT_EQ(target.p.z, 6.0f);
+    EXPECT_FLOAT_EQ(target.q.y, turned.y);
+    EXPECT_FLOAT_EQ(target.q.w, turned.w);
+    // MoveRotation reaches the same target step.
+    body->MoveRotation(Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+    ASSERT_TRUE(body->GetActor()->getKinematicTarget(target));
+    EXPECT_FLOAT_EQ(target.p.y, 5.0f);
+    EXPECT_FLOAT_EQ(target.q.w, 1.0f);
+}
+
 namespace
 {
 AABB g_RendererBounds;

@@ -3,6 +3,7 @@
 #include "online/analytics/ConnectDeviceFacts.h"
 #include "shell/app/AppControllerTestSupport.h"
 #include "shell/engine/AnalyticsDeviceFacts.h"
+#include "shell/engine/PlatformGlue.h"
 #include "shell/engine/TouchPool.h"
 
 namespace
@@ -45,4 +46,12 @@ TEST_F(AnalyticsDeviceFactsTest, SensorBitsFollowTheMainViewsMultiTouch)
         // This platform has neither a gyroscope nor a compass.
         EXPECT_EQ(sensors & (kGyroscope | kHeading), 0u);
     }
+}
+
+TEST_F(AnalyticsDeviceFactsTest, TheVendorIdentifierIsTheOneTheShellKeeps)
+{
+    const std::string kept = GetVendorIdentifier();
+    EXPECT_EQ(kept.size(), 36u) << "a UUID text";
+    EXPECT_EQ(GetConnectDeviceFacts().vendorIdentifier, kept);
+    EXPECT_EQ(GetConnectDeviceFacts().vendorIdentifier, kept) << "the same on every read";
 }

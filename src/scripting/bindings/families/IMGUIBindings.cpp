@@ -279,18 +279,18 @@ void StyleInternalCalcMinMaxWidth(void* style, ScriptingObjectPtr content, float
 // ---- GUIUtility ------------------------------------------------------------------------------
 float UtilityGetPixelsPerPoint() { return GetCurrentGUIPixelsPerPoint(); }
 int32_t UtilityGetControlID(int32_t hint, int32_t focus) { return GetControlID(hint, focus); }
-int32_t UtilityGetNextControlID2(int32_t hint, int32_t focus, Rectf* rect) { return GetNextControlID2(hint, focus, *rect); }
+int32_t UtilityGetNextControlID2(int32_t hint, int32_t focus, Rectf* rect) { return Internal_GetNextControlID2(hint, focus, *rect); }
 int32_t UtilityGetHotControl() { return GetHotControl(); }
 void UtilitySetHotControl(int32_t id) { SetHotControl(id); }
 ScriptingStringPtr UtilityGetCopyBuffer()
 {
-    const TextString text = GetClipboardString();
+    const TextString text = GetCopyBuffer();
     return ScriptingStringNewWithLength(text.data(), uint32_t(text.size()));
 }
 void UtilitySetCopyBuffer(ScriptingStringPtr text)
 {
     const core::string utf8 = ScriptingStringToUtf8(text);
-    SetClipboardString(std::string_view(utf8.c_str(), utf8.size()));
+    SetCopyBuffer(std::string_view(utf8.c_str(), utf8.size()));
 }
 ScriptingObjectPtr UtilityGetDefaultSkin(int32_t)
 {
