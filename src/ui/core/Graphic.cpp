@@ -284,8 +284,8 @@ void Graphic::OnEnable()
     UIBehaviourBase::OnEnable();
     FindCanvas();
     GraphicRegistry::RegisterGraphic(m_Canvas, Ref<Graphic>(this));
-    if (TolvaEngine::Object::op_Equality(s_WhiteTexture.Get(), nullptr))
-        s_WhiteTexture = Texture2D::get_whiteTexture();
+    if (TolvaEngine::Object::op_Equality(s_SharedWhiteTexture.Get(), nullptr))
+        s_SharedWhiteTexture = Texture2D::get_whiteTexture();
     MarkAllDirty();
 }
 
