@@ -801,7 +801,9 @@ void Animation::ApplyFloat(const LegacyBoundCurve& curve, float value)
     const int32_t materialIndex = int32_t(reinterpret_cast<intptr_t>(curve.bound.valuePointer));
     if (renderer->GetMaterialCount() <= materialIndex)
         return;
-    Material* m = renderer->GetInstantiatedMaterial(materialIndex, 0);
+    // The sampler's own use of the renderer's instance, also while the world is not running
+    // (a scripted Sample): not a script's material access, so no edit-mode complaint.
+    Material* m = renderer->GetInstantiatedMaterial(materialIndex, 1);
     if (m == nullptr)
         return;
     const uint32_t word = uint32_t(curve.bound.kind);
