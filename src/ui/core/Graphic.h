@@ -47,7 +47,7 @@ public:
     CIL_STATIC_FIELD(protected, cilnat::Ref<Material>, s_DefaultUIMaterial);
     CIL_STATIC_FIELD(protected, cilnat::Ref<Texture2D>, s_SharedWhiteTexture);
     CIL_STATIC_FIELD(private, cilnat::Ref<Mesh>, s_WorkspaceMesh);
-    CIL_STATIC_FIELD(protected, cilnat::Ref<VertexHelper>, s_VertexHelper);
+    CIL_STATIC_FIELD(protected, cilnat::Ref<VertexHelper>, s_SharedVertexHelper);
 
 public:
     Graphic();
@@ -146,7 +146,7 @@ public:
     bool MaterialDirty() const { return m_MaterialDirty; }
     cilnat::Ref<TweenDriver<ColorTween>> ColorTweenDriver() const { return m_ColorTweenDriver; }
     static cilnat::Ref<Mesh> WorkspaceMesh();
-    static cilnat::Ref<VertexHelper> SharedVertexHelper() { return s_VertexHelper.Get(); }
+    static cilnat::Ref<VertexHelper> SharedVertexHelper() { return s_SharedVertexHelper.Get(); }
 
 private:
     void FindCanvas();
