@@ -4,11 +4,13 @@
 
 #include "animation/controller/RuntimeAnimatorController.h"
 #include "animation/init/RegisterAnimationClasses.h"
+#include "graphics/init/RegisterGraphicsClasses.h"
 #include "objects/messages/MessageHandler.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "physics/init/RegisterPhysicsClasses.h"
 #include "physics/setup/PhysicsModule.h"
 #include "player/time/TimeManager.h"
+#include "shaders/init/RegisterShadersClasses.h"
 
 namespace
 {
@@ -109,6 +111,9 @@ void StartAnimationObjectModel()
         TimeManager::RegisterClass();
         // Root motion moves rigid bodies.
         RegisterPhysicsClasses();
+        // Legacy material curves write the materials of renderers.
+        RegisterShadersClasses();
+        RegisterGraphicsClasses();
     });
     InstallPhysicsModuleInterfaces();
     GetMessageHandler().RegisterMessageCallback(TypeOf<TestControllerUser>(), kDidModifyAnimatorController, &RecordControllerChange,

@@ -184,6 +184,54 @@ TEST_F(GraphicTest, RaycastsAskEveryFilterUpToTheCanvas)
     EXPECT_FALSE(graphic->Raycast(point, nullptr));
 }
 
+TEST_F(GraphicTest, ACanvasWithItsOwnSortingEndsTheRaycastWalkAboveIt)
+{
+    Ref<Canvas> canvas = NewCanvas("Canvas");
+    ::GameObject* outer = NewObject("Outer", {"RectTransform", "CanvasGroup"});
+    auto managed = [](::GameObject* go) {
+        return Ref<TolvaEngine::GameObject>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(go)));
+    };
+    managed(outer)->get_transform()->SetParent(canvas->get_transform(), false);
+    Ref<Canvas> nested = NewCanvas("Nested");
+    nested->get_transform()->SetParent(managed(outer)->get_transform(), false);
+    Ref<TestGraphic> graphic = NewGraphic("Hit", nested->get_transform());
+    outer->QueryComponent<::UI::CanvasGroup>()->SetBlocksRaycasts(false);
+    const Vector2 point(1.0f, 1.0f);
+    EXPECT_FALSE(graphic->Raycast(point, nullptr));
+    // The nested canvas's own object still counts; the group above it no longer does.
+    nested->set_overrideSorting(true);
+    EXPECT_TRUE(graphic->Raycast(point, nullptr));
+}
+
+TEST_F(GraphicTest, ACulledGraphicKeepsItsFlagsUntilItIsRebuilt)
+{
+    Ref<Canvas> canvas = NewCanvas("Canvas");
+    Ref<TestGraphic> graphic = NewGraphic("Culled", canvas->get_transform());
+    RunRebuild();
+    Calls().clear();
+    graphic->get_canvasRenderer()->set_cull(true);
+    graphic->set_color(Color(0.0f, 1.0f, 0.0f, 1.0f));
+    graphic->Rebuild(CanvasUpdateStage::BeforeRender);
+    EXPECT_EQ(Calls(), Names{});
+    EXPECT_TRUE(graphic->VerticesDirty());
+    graphic->get_canvasRenderer()->set_cull(false);
+    graphic->Rebuild(CanvasUpdateStage::BeforeRender);
+    EXPECT_EQ(Calls(), Names{"Culled:geometry"});
+    EXPECT_FALSE(graphic->VerticesDirty());
+}
+
+TEST_F(GraphicTest, ADestroyedMaterialOverrideFallsBackToTheDefault)
+{
+    Ref<TestGraphic> graphic = NewGraphic("Override", nullptr);
+    Ref<Material> defaultMaterial = graphic->get_defaultMaterial();
+    Ref<Material> own = cilnat::NewObject<Material>(defaultMaterial);
+    graphic->set_material(own);
+    EXPECT_EQ(graphic->get_material().Get(), own.Get());
+    Ref<TolvaEngine::Object> ownObject = own;
+    TolvaEngine::Object::DestroyImmediate(ownObject);
+    EXPECT_EQ(graphic->get_material().Get(), defaultMaterial.Get());
+}
+
 TEST_F(GraphicTest, TheRegistryKeepsEachCanvasSetAndDropsEmptyOnes)
 {
     Ref<Canvas> canvas = NewCanvas("Canvas");

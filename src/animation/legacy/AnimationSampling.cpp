@@ -154,6 +154,49 @@ void ComputeBlendWeights(AnimationState* const* states, int32_t count, Contribut
         weights[k] *= scale;
 }
 
+
+// A Transform (or derived) key of one of the four local properties, named exactly.
+bool IsTransformProperty(const CurveID& id)
+{
+    return id.type->IsDerivedFrom(TypeOf<Transform>()) &&
+           (std::strcmp(id.attribute, "m_LocalPosition") == 0 || std::strcmp(id.attribute, "m_LocalScale") == 0 ||
+            std::strcmp(id.attribute, "m_LocalRotation") == 0 || std::strcmp(id.attribute, "m_LocalEuler") == 0);
+}
+
+// The binding of a GameObject, Transform or Material property on the Transform found by the
+// key's path: the kind and where it writes (for a material, the material index and the
+// encoded property word, on the first renderer of the Transform's GameObject). Unbound (kind
+// 0) when the property does not exist there.
+BoundCurve ResolveBinding(const RuntimeTypeInfo* type, Transform& target, const char* attribute)
+{
+    if (type == TypeOf<GameObject>())
+    {
+        if (std::strcmp(attribute, "m_IsActive") == 0 && target.GetGameObjectPtr() != nullptr)
+            return BoundCurve{nullptr, kBoundGameObjectActive, 0, nullptr, target.GetGameObjectPtr()};
+        return BoundCurve();
+    }
+    if (type == TypeOf<Material>())
+    {
+        int32_t materialIndex = 0, kind = 0, component = 0;
+        std::string property;
+        Renderer* renderer = target.GetGameObjectPtr() != nullptr ? target.GetGameObjectPtr()->QueryComponent<Renderer>() : nullptr;
+        if (renderer == nullptr || !ParseLegacyMaterialAttribute(attribute, materialIndex, kind, component, property))
+            return BoundCurve();
+        const int32_t nameID = GetPropertyID(property.c_str());
+        if (nameID < 0)
+            return BoundCurve();
+        const uint32_t word = uint32_t(kind) | (uint32_t(nameID & 0xFFFFFF) << 5) | (uint32_t(component) << 29);
+        return BoundCurve{reinterpret_cast<void*>(intptr_t(materialIndex)), int32_t(word), 0, nullptr, renderer};
+    }
+    const int32_t kind = std::strcmp(attribute, "m_LocalPosition") == 0   ? kBoundTransformPosition
+                         : std::strcmp(attribute, "m_LocalScale") == 0    ? kBoundTransformScale
+                         : std::strcmp(attribute, "m_LocalRotation") == 0 ? kBoundTransformRotation
+                         : std::strcmp(attribute, "m_LocalEuler") == 0    ? kBoundTransformEuler
+                                                                          : kUnboundCurve;
+    if (kind == kUnboundCurve)
+        return BoundCurve();
+    return BoundCurve{&target, kind, 0, nullptr, &target};
+}
 } // namespace
 
 CurveID::CurveID(const char* p, const RuntimeTypeInfo* c, const char* a, const void* s, int32_t& cachedHash)
@@ -318,37 +361,12 @@ void Animation::RebuildBoundCurves()
             continue;
         BoundCurve bound;
         const RuntimeTypeInfo* transformType = TypeOf<Transform>();
-        if (id.type == TypeOf<GameObject>())
+        if (id.type == TypeOf<GameObject>() || id.type == TypeOf<Material>() || IsTransformProperty(id))
         {
-            if (std::strcmp(id.attribute, "m_IsActive") == 0 && target->GetGameObjectPtr() != nullptr)
-                bound = BoundCurve{nullptr, kBoundGameObjectActive, 0, nullptr, target->GetGameObjectPtr()};
-        }
-        else if (id.type->IsDerivedFrom(transformType) && IsTransformAttribute(id.attribute) &&
-                 (std::strcmp(id.attribute, "m_LocalPosition") == 0 || std::strcmp(id.attribute, "m_LocalScale") == 0 ||
-                  std::strcmp(id.attribute, "m_LocalRotation") == 0 || std::strcmp(id.attribute, "m_LocalEuler") == 0))
-        {
-            const int32_t kind = std::strcmp(id.attribute, "m_LocalPosition") == 0   ? kBoundTransformPosition
-                                 : std::strcmp(id.attribute, "m_LocalScale") == 0    ? kBoundTransformScale
-                                 : std::strcmp(id.attribute, "m_LocalRotation") == 0 ? kBoundTransformRotation
-                                                                                    : kBoundTransformEuler;
+            bound = ResolveBinding(id.type, *target, id.attribute);
             // The curve list must agree with the attribute (a float curve may not drive a vector).
-            if (keys[k].source != kFloatSource)
-                bound = BoundCurve{target, kind, 0, nullptr, target};
-        }
-        else if (id.type == TypeOf<Material>())
-        {
-            int32_t materialIndex = 0, kind = 0, component = 0;
-            std::string property;
-            Renderer* renderer = target->GetGameObjectPtr() != nullptr ? target->GetGameObjectPtr()->QueryComponent<Renderer>() : nullptr;
-            if (renderer != nullptr && ParseLegacyMaterialAttribute(id.attribute, materialIndex, kind, component, property))
-            {
-                const int32_t nameID = GetPropertyID(property.c_str());
-                if (nameID >= 0)
-                {
-                    const uint32_t word = uint32_t(kind) | (uint32_t(nameID & 0xFFFFFF) << 5) | (uint32_t(component) << 29);
-                    bound = BoundCurve{reinterpret_cast<void*>(intptr_t(materialIndex)), int32_t(word), 0, nullptr, renderer};
-                }
-            }
+            if (bound.kind >= kBoundTransformPosition && bound.kind <= kBoundTransformEuler && keys[k].source == kFloatSource)
+                bound = BoundCurve();
         }
         else if (registry != nullptr && keys[k].source == kFloatSource)
         {
@@ -801,7 +819,9 @@ void Animation::ApplyFloat(const LegacyBoundCurve& curve, float value)
     const int32_t materialIndex = int32_t(reinterpret_cast<intptr_t>(curve.bound.valuePointer));
     if (renderer->GetMaterialCount() <= materialIndex)
         return;
-    Material* m = renderer->GetInstantiatedMaterial(materialIndex, 0);
+    // The sampler's own use of the renderer's instance, also while the world is not running
+    // (a scripted Sample): not a script's material access, so no edit-mode complaint.
+    Material* m = renderer->GetInstantiatedMaterial(materialIndex, 1);
     if (m == nullptr)
         return;
     const uint32_t word = uint32_t(curve.bound.kind);

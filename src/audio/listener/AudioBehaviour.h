@@ -30,7 +30,7 @@ public:
 class AudioExtensionProperties
 {
 public:
-    struct Entry
+    struct ExtensionProperty
     {
         int32_t extensionName;
         int32_t propertyName;
@@ -40,8 +40,8 @@ public:
     int32_t GetCount() const { return int32_t(m_Entries.size()); }
     // The field of entry i; 0 outside the list.
     int32_t ReadExtensionName(int32_t i) const { return InRange(i) ? m_Entries[size_t(i)].extensionName : 0; }
-    int32_t ReadPropertyName(int32_t i) const { return InRange(i) ? m_Entries[size_t(i)].propertyName : 0; }
-    float ReadValue(int32_t i) const { return InRange(i) ? m_Entries[size_t(i)].value : 0.0f; }
+    int32_t ReadExtensionPropertyName(int32_t i) const { return InRange(i) ? m_Entries[size_t(i)].propertyName : 0; }
+    float ReadExtensionPropertyValue(int32_t i) const { return InRange(i) ? m_Entries[size_t(i)].value : 0.0f; }
     // Removes every entry of the extension, last to first, moving the last entry into each
     // removed one's place (order is not kept).
     void Clear(int32_t extensionName);
@@ -51,7 +51,7 @@ public:
 
 private:
     bool InRange(int32_t i) const { return i >= 0 && size_t(i) < m_Entries.size(); }
-    dynamic_array<Entry> m_Entries{kMemDynamicArray};
+    dynamic_array<ExtensionProperty> m_Entries{kMemDynamicArray};
 };
 
 // The type of the 3D rigid body, or null while no such class is registered.

@@ -374,7 +374,8 @@ private:
     bool HasValidator();
     void AddViewHandlers();
     void RemoveViewHandlers();
-    bool KeyboardSupported();
+    // Characters are typed into the field itself: the device has no on-screen keyboard.
+    bool IsInPlaceEditing();
     // LateUpdate's keyboard part, after a pending activation was handled.
     void PollKeyboard();
     bool IsValidChar(char16_t ch);

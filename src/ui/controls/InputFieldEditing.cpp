@@ -47,7 +47,7 @@ bool InputField::EventQueueBound()
     return gEventQueueState == 1;
 }
 
-bool InputField::KeyboardSupported() { return TouchScreenKeyboard::get_isSupported(); }
+bool InputField::IsInPlaceEditing() { return !TouchScreenKeyboard::get_isSupported(); }
 
 int32_t InputField::ClampToText(int32_t position) { return std::clamp(position, 0, Length(m_TextValue)); }
 
@@ -151,7 +151,7 @@ void InputField::ActivateNow()
         if (!Alive(Ref<Object>(this)))
             return;
     }
-    if (KeyboardSupported())
+    if (!IsInPlaceEditing())
     {
         Ref<InputSource> source = CurrentSource();
         if (Alive(source) && source->get_touchSupported())
@@ -223,7 +223,7 @@ void InputField::ApplyStateTransition(InteractionState state, bool instant)
 
 void InputField::PollKeyboard()
 {
-    if (!KeyboardSupported() || !m_Focused)
+    if (IsInPlaceEditing() || !m_Focused)
         return;
     MatchCaretTransform();
     Ref<TouchScreenKeyboard> keyboard = m_ScreenKeyboard;
@@ -482,7 +482,7 @@ bool InputField::IsValidChar(char16_t ch)
 
 void InputField::TypeText(Ref<System::String> input)
 {
-    if (m_IsReadOnly || KeyboardSupported() || input.Get() == nullptr)
+    if (m_IsReadOnly || !IsInPlaceEditing() || input.Get() == nullptr)
         return;
     const bool multiLine = get_isMultiLine();
     for (char16_t c : std::u16string(input->View()))
@@ -500,7 +500,7 @@ void InputField::TypeText(Ref<System::String> input)
 
 void InputField::TypeChar(char16_t ch)
 {
-    if (m_IsReadOnly || Length(m_TextValue) > kMaxTypedLength || KeyboardSupported())
+    if (m_IsReadOnly || Length(m_TextValue) > kMaxTypedLength || !IsInPlaceEditing())
         return;
     const int32_t index = std::min(get_focusPosition(), get_anchorPosition());
     if (HasValidator())
@@ -698,7 +698,7 @@ void InputField::HandlePointerDown(Ref<PointerEventInfo> eventInfo)
     Selectable::HandlePointerDown(eventInfo);
     if (!Alive(Ref<Object>(this)))
         return;
-    if (KeyboardSupported() && (m_ScreenKeyboard.Get() == nullptr || !m_ScreenKeyboard->get_active()))
+    if (!IsInPlaceEditing() && (m_ScreenKeyboard.Get() == nullptr || !m_ScreenKeyboard->get_active()))
     {
         HandleSelect(eventInfo);
         return;

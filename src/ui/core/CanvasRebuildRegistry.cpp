@@ -90,6 +90,11 @@ int32_t CanvasRebuildRegistry::DepthOf(Ref<Transform> transform)
     return depth;
 }
 
+int32_t CanvasRebuildRegistry::CompareByDepth(const Ref<IRebuildElement>& a, const Ref<IRebuildElement>& b)
+{
+    return DepthOf(a->get_transform()) - DepthOf(b->get_transform());
+}
+
 bool CanvasRebuildRegistry::IsValidForRebuild(const Ref<IRebuildElement>& element)
 {
     if (element.Object() == nullptr)
@@ -210,9 +215,7 @@ void CanvasRebuildRegistry::RunRebuilds()
     RemoveInvalidEntries();
 
     layoutRunning = true;
-    layoutQueue->Sort([](const Ref<IRebuildElement>& a, const Ref<IRebuildElement>& b) {
-        return DepthOf(a->get_transform()) - DepthOf(b->get_transform());
-    });
+    layoutQueue->Sort(&CompareByDepth);
     RunStages(layoutQueue, CanvasUpdateStage::BeforeLayout, CanvasUpdateStage::AfterLayout);
     SendDone(layoutQueue, true);
     layoutQueue->Clear();

@@ -70,6 +70,8 @@ public:
 public:
     // Ancestors of the transform; 0 for a null or destroyed one.
     static int32_t DepthOf(cilnat::Ref<Transform> transform);
+    // The layout queue's order: a's depth minus b's, so parents come before their children.
+    static int32_t CompareByDepth(const cilnat::Ref<IRebuildElement>& a, const cilnat::Ref<IRebuildElement>& b);
     static bool IsValidForRebuild(const cilnat::Ref<IRebuildElement>& element);
     cilnat::Ref<IndexedList<IRebuildElement>> LayoutQueue() { return layoutQueue; }
     cilnat::Ref<IndexedList<IRebuildElement>> GraphicQueue() { return graphicQueue; }

@@ -23,7 +23,7 @@ Graphic::Graphic()
     m_LegacyMeshGeneration = true;
 }
 
-void Graphic::ClassConstructor() { s_VertexHelper = cilnat::NewObject<VertexHelper>(); }
+void Graphic::ClassConstructor() { s_SharedVertexHelper = cilnat::NewObject<VertexHelper>(); }
 
 Ref<Mesh> Graphic::WorkspaceMesh()
 {
@@ -208,7 +208,7 @@ bool HasArea(const Ref<RectTransform>& rect)
 
 void Graphic::GenerateMesh()
 {
-    Ref<VertexHelper> helper = s_VertexHelper.Get();
+    Ref<VertexHelper> helper = s_SharedVertexHelper.Get();
     if (HasArea(get_rectTransform()))
         OnPopulateMesh(helper);
     else
@@ -237,8 +237,8 @@ void Graphic::OnFillVertexBuffer(Ref<System::Object>)
 
 void Graphic::OnPopulateMesh(Ref<Mesh> m)
 {
-    OnPopulateMesh(s_VertexHelper.Get());
-    s_VertexHelper.Get()->WriteToMesh(m);
+    OnPopulateMesh(s_SharedVertexHelper.Get());
+    s_SharedVertexHelper.Get()->WriteToMesh(m);
 }
 
 void Graphic::OnPopulateMesh(Ref<VertexHelper> vh)
@@ -284,8 +284,8 @@ void Graphic::OnEnable()
     UIBehaviourBase::OnEnable();
     FindCanvas();
     GraphicRegistry::RegisterGraphic(m_Canvas, Ref<Graphic>(this));
-    if (TolvaEngine::Object::op_Equality(s_WhiteTexture.Get(), nullptr))
-        s_WhiteTexture = Texture2D::get_whiteTexture();
+    if (TolvaEngine::Object::op_Equality(s_SharedWhiteTexture.Get(), nullptr))
+        s_SharedWhiteTexture = Texture2D::get_whiteTexture();
     MarkAllDirty();
 }
 

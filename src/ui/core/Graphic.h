@@ -45,9 +45,9 @@ public:
     CIL_RUNTIME_FIELD(private, bool, m_LegacyMeshGeneration);
 
     CIL_STATIC_FIELD(protected, cilnat::Ref<Material>, s_DefaultUIMaterial);
-    CIL_STATIC_FIELD(protected, cilnat::Ref<Texture2D>, s_WhiteTexture);
+    CIL_STATIC_FIELD(protected, cilnat::Ref<Texture2D>, s_SharedWhiteTexture);
     CIL_STATIC_FIELD(private, cilnat::Ref<Mesh>, s_WorkspaceMesh);
-    CIL_STATIC_FIELD(protected, cilnat::Ref<VertexHelper>, s_VertexHelper);
+    CIL_STATIC_FIELD(protected, cilnat::Ref<VertexHelper>, s_SharedVertexHelper);
 
 public:
     Graphic();
@@ -101,7 +101,7 @@ public:
     CIL_VIRTUAL_METHOD(public, cilnat::Ref<Material>, get_material, ());
     CIL_VIRTUAL_METHOD(public, void, set_material, (cilnat::Ref<Material> value));
     CIL_VIRTUAL_METHOD(public, cilnat::Ref<Material>, get_renderMaterial, ());
-    CIL_VIRTUAL_METHOD(public, cilnat::Ref<Texture>, get_mainTexture, ()) { return s_WhiteTexture.Get(); }
+    CIL_VIRTUAL_METHOD(public, cilnat::Ref<Texture>, get_mainTexture, ()) { return s_SharedWhiteTexture.Get(); }
     CIL_PROPERTY(defaultMaterial, get_defaultMaterial, );
     CIL_PROPERTY(material, get_material, set_material);
     CIL_PROPERTY(renderMaterial, get_renderMaterial, );
@@ -146,7 +146,7 @@ public:
     bool MaterialDirty() const { return m_MaterialDirty; }
     cilnat::Ref<TweenDriver<ColorTween>> ColorTweenDriver() const { return m_ColorTweenDriver; }
     static cilnat::Ref<Mesh> WorkspaceMesh();
-    static cilnat::Ref<VertexHelper> SharedVertexHelper() { return s_VertexHelper.Get(); }
+    static cilnat::Ref<VertexHelper> SharedVertexHelper() { return s_SharedVertexHelper.Get(); }
 
 private:
     void FindCanvas();

@@ -30,8 +30,8 @@ void Image::ClassConstructor()
 {
     s_VertScratch = cilnat::Array<Vector2>::New(4);
     s_UVScratch = cilnat::Array<Vector2>::New(4);
-    s_Xy = cilnat::Array<Vector3>::New(4);
-    s_Uv = cilnat::Array<Vector3>::New(4);
+    s_FillPositions = cilnat::Array<Vector3>::New(4);
+    s_FillUVs = cilnat::Array<Vector3>::New(4);
 }
 
 // ---- properties ------------------------------------------------------------------------------------
@@ -114,9 +114,9 @@ float Image::get_pixelsPerUnit()
 Ref<Material> Image::get_defaultETC1GraphicMaterial()
 {
     // Fetched again when something destroyed the one held.
-    if (TolvaEngine::Object::op_Equality(s_ETC1DefaultUI.Get(), nullptr))
-        s_ETC1DefaultUI = Canvas::GetETC1SupportedCanvasMaterial();
-    return s_ETC1DefaultUI.Get();
+    if (TolvaEngine::Object::op_Equality(s_DefaultETC1Material.Get(), nullptr))
+        s_DefaultETC1Material = Canvas::GetETC1SupportedCanvasMaterial();
+    return s_DefaultETC1Material.Get();
 }
 
 // ---- graphic ------------------------------------------------------------------------------------------
@@ -129,7 +129,7 @@ Ref<Texture> Image::get_mainTexture()
     if (material != nullptr)
         if (Ref<Texture> texture = material->get_mainTexture(); texture != nullptr)
             return texture;
-    return s_WhiteTexture.Get();
+    return s_SharedWhiteTexture.Get();
 }
 
 Ref<Material> Image::get_material()

@@ -47,11 +47,11 @@ public:
     CIL_RUNTIME_FIELD(private, cilnat::Ref<Sprite>, m_OverrideSprite);
     CIL_RUNTIME_FIELD(private, float, m_AlphaHitTestMinimumThreshold);
 
-    CIL_STATIC_FIELD(protected, cilnat::Ref<Material>, s_ETC1DefaultUI);
+    CIL_STATIC_FIELD(protected, cilnat::Ref<Material>, s_DefaultETC1Material);
     CIL_STATIC_FIELD(private, cilnat::Ref<cilnat::Array<Vector2>>, s_VertScratch);
     CIL_STATIC_FIELD(private, cilnat::Ref<cilnat::Array<Vector2>>, s_UVScratch);
-    CIL_STATIC_FIELD(private, cilnat::Ref<cilnat::Array<Vector3>>, s_Xy);
-    CIL_STATIC_FIELD(private, cilnat::Ref<cilnat::Array<Vector3>>, s_Uv);
+    CIL_STATIC_FIELD(private, cilnat::Ref<cilnat::Array<Vector3>>, s_FillPositions);
+    CIL_STATIC_FIELD(private, cilnat::Ref<cilnat::Array<Vector3>>, s_FillUVs);
 
 public:
     // Tiling stops near this many vertices by enlarging the tiles.

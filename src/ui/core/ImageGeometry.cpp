@@ -291,8 +291,8 @@ void Image::GenerateFilled(const Ref<VertexHelper>& toFill, bool shouldPreserveA
         }
     }
 
-    cilnat::Array<Vector3>& xy = *s_Xy.Get();
-    cilnat::Array<Vector3>& uv = *s_Uv.Get();
+    cilnat::Array<Vector3>& xy = *s_FillPositions.Get();
+    cilnat::Array<Vector3>& uv = *s_FillUVs.Get();
     xy[0] = Vector3(v.x, v.y, 0.0f);
     xy[1] = Vector3(v.x, v.w, 0.0f);
     xy[2] = Vector3(v.z, v.w, 0.0f);
@@ -304,7 +304,7 @@ void Image::GenerateFilled(const Ref<VertexHelper>& toFill, bool shouldPreserveA
 
     if (m_FillAmount >= 1.0f || m_FillMethod == FillMethod::Horizontal || m_FillMethod == FillMethod::Vertical)
     {
-        AddQuadArrays(toFill, s_Xy.Get(), Color32::op_Implicit(get_color()), s_Uv.Get());
+        AddQuadArrays(toFill, s_FillPositions.Get(), Color32::op_Implicit(get_color()), s_FillUVs.Get());
         return;
     }
 
@@ -324,7 +324,7 @@ void Image::GenerateFilled(const Ref<VertexHelper>& toFill, bool shouldPreserveA
     {
     case FillMethod::Radial90:
         if (RadialCut(xy, uv, m_FillAmount, m_FillClockwise, m_FillOrigin))
-            AddQuadArrays(toFill, s_Xy.Get(), Color32::op_Implicit(get_color()), s_Uv.Get());
+            AddQuadArrays(toFill, s_FillPositions.Get(), Color32::op_Implicit(get_color()), s_FillUVs.Get());
         break;
     case FillMethod::Radial180:
         for (int32_t side = 0; side < 2; ++side)
@@ -348,7 +348,7 @@ void Image::GenerateFilled(const Ref<VertexHelper>& toFill, bool shouldPreserveA
             setQuad(fx0, fx1, fy0, fy1);
             const float value = m_FillClockwise ? m_FillAmount * 2.0f - float(side) : m_FillAmount * 2.0f - float(1 - side);
             if (RadialCut(xy, uv, Mathf::Clamp01(value), m_FillClockwise, (side + m_FillOrigin + 3) % 4))
-                AddQuadArrays(toFill, s_Xy.Get(), Color32::op_Implicit(get_color()), s_Uv.Get());
+                AddQuadArrays(toFill, s_FillPositions.Get(), Color32::op_Implicit(get_color()), s_FillUVs.Get());
         }
         break;
     case FillMethod::Radial360:
@@ -362,7 +362,7 @@ void Image::GenerateFilled(const Ref<VertexHelper>& toFill, bool shouldPreserveA
             const int32_t quarter = (corner + m_FillOrigin) % 4;
             const float value = m_FillClockwise ? m_FillAmount * 4.0f - float(quarter) : m_FillAmount * 4.0f - float(3 - quarter);
             if (RadialCut(xy, uv, Mathf::Clamp01(value), m_FillClockwise, (corner + 2) % 4))
-                AddQuadArrays(toFill, s_Xy.Get(), Color32::op_Implicit(get_color()), s_Uv.Get());
+                AddQuadArrays(toFill, s_FillPositions.Get(), Color32::op_Implicit(get_color()), s_FillUVs.Get());
         }
         break;
     default: break;

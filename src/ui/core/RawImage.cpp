@@ -53,7 +53,7 @@ Ref<Texture> RawImage::DrawnTexture()
 Ref<Texture> RawImage::get_mainTexture()
 {
     Ref<Texture> texture = DrawnTexture();
-    return texture != nullptr ? texture : Ref<Texture>(s_WhiteTexture.Get());
+    return texture != nullptr ? texture : Ref<Texture>(s_SharedWhiteTexture.Get());
 }
 
 void RawImage::SnapToNativeSize()

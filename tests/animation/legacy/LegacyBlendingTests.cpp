@@ -11,7 +11,10 @@
 #include "animation/legacy/CurveID.h"
 #include "animation/legacy/LegacyAnimationTestSupport.h"
 #include "core/math/Quaternionf.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "graphics/renderer/MeshRenderer.h"
 #include "shaders/material/Material.h"
+#include "support/LogCapture.h"
 
 namespace legacy_blending_test
 {
@@ -473,6 +476,34 @@ TEST(LegacyBlending, MaterialCurvesWithoutARendererStayUnbound)
     EXPECT_EQ(scene.animation->GetBoundCurves()[1].bound.kind, kUnboundCurve);
     EXPECT_NEAR(scene.child.GetLocalPosition().x, 2.0f, 1e-5f);
 }
+// Sampling while the game world is not running (a scripted Sample) is the sampler's own
+// material use, not a script's renderer.material: no edit-mode complaint.
+TEST(LegacyBlending, MaterialCurvesWriteTheRenderersOwnInstanceWithoutAComplaint)
+{
+    if (!IsPropertyNameRegistryCreated())
+        InitializePropertyNameRegistry();
+    BlendScene scene;
+    MeshRenderer& renderer = scene.world.Add<MeshRenderer>(scene.child);
+    Material* shared = Material::CreateMaterial(nullptr, 0);
+    shared->SetColor(GetPropertyID("_Color"), Vector4f(1.0f, 1.0f, 1.0f, 1.0f));
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterialAt(0, shared->GetInstanceID());
+    AnimationClip& clip = scene.world.Clip("Tint", kWrapLoop);
+    LegacyWorld::AddFloatCurve(clip, "Child", TypeOf<Material>(), "_Color.g", {{0.0f, 0.25f}, {1.0f, 0.25f}});
+    LegacyWorld::Finish(clip);
+    scene.animation = &scene.world.AddAnimation(scene.root, {&clip});
+    scene.Drive("Tint", 1.0f);
+    LogCapture capture;
+    SetIsGameWorldRunning(false);
+    scene.Sample();
+    SetIsGameWorldRunning(true);
+    EXPECT_FALSE(capture.Contains(kInstantiateInEditModeMessage));
+    Material* instance = renderer.GetInstantiatedMaterial(0, 1);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_NE(instance, shared);
+    EXPECT_FLOAT_EQ(instance->GetColor(GetPropertyID("_Color")).y, 0.25f);
+}
+
 TEST(LegacyBlending, MixingTransformsLimitWhichTransformsAStateDrives)
 {
     struct Row

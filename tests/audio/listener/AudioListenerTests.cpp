@@ -154,8 +154,8 @@ TEST(AudioExtensionProperties, ClearingANamePresentTwiceRemovesBothAndReadsOutsi
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<int32_t>{8, 9}));
     EXPECT_EQ(properties.ReadExtensionName(2), 0);
-    EXPECT_EQ(properties.ReadPropertyName(-1), 0);
-    EXPECT_EQ(properties.ReadValue(5), 0.0f);
+    EXPECT_EQ(properties.ReadExtensionPropertyName(-1), 0);
+    EXPECT_EQ(properties.ReadExtensionPropertyValue(5), 0.0f);
     properties.Free();
     EXPECT_EQ(properties.GetCount(), 0);
 }

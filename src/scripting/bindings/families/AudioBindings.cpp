@@ -128,13 +128,13 @@ void ReadExtensionName(ScriptingObjectPtr self, int32_t index, PropertyNameValue
 template<class Component>
 void ReadExtensionPropertyName(ScriptingObjectPtr self, int32_t index, PropertyNameValue* out)
 {
-    out->id = Extended<Component>(self).GetExtensionProperties().ReadPropertyName(index);
+    out->id = Extended<Component>(self).GetExtensionProperties().ReadExtensionPropertyName(index);
 }
 
 template<class Component>
 float ReadExtensionPropertyValue(ScriptingObjectPtr self, int32_t index)
 {
-    return Extended<Component>(self).GetExtensionProperties().ReadValue(index);
+    return Extended<Component>(self).GetExtensionProperties().ReadExtensionPropertyValue(index);
 }
 
 template<class Component>
