@@ -127,7 +127,7 @@ struct StorageBlockGLES
 };
 
 void AddBufferWithCounter(GpuProgramParamSet& params, int32_t name, int32_t bindIndex, int32_t counterBinding, int32_t counterOffset,
-                          PropertyNameSet* referencedNames)
+                          ReferencedPropertyList* referencedNames)
 {
     if (name >= 0)
     {
@@ -150,7 +150,7 @@ void AddBufferWithCounter(GpuProgramParamSet& params, int32_t name, int32_t bind
 // Storage blocks in binding order (gaps included, without a name), each with the counter of
 // the same name; then the counters no block took.
 void AddStorageBlocks(uint32_t program, GpuProgramParamSet& params, std::vector<AtomicCounterGLES>& counters,
-                      PropertyNameSet* referencedNames)
+                      ReferencedPropertyList* referencedNames)
 {
     const GLEntryPointsGLES& gl = GLWrapperGLES::GetCurrent()->gl;
     std::vector<StorageBlockGLES> table;
@@ -191,7 +191,7 @@ void AddStorageBlocks(uint32_t program, GpuProgramParamSet& params, std::vector<
 }
 } // namespace
 
-void ReflectGlslProgramParameters(uint32_t program, GpuProgramParamSet& params, PropertyNameSet* referencedNames,
+void ReflectGlslProgramParameters(uint32_t program, GpuProgramParamSet& params, ReferencedPropertyList* referencedNames,
                                   UniformIndexRecordGLES* indexes)
 {
     // Active-uniform index by location, for the index record.

@@ -22,7 +22,7 @@ struct UniformIndexRecordGLES
 
 // The program must be current: sampler units are set with glUniform1i. Every problem skips
 // one uniform after logging it. Ends with SealParameters; then fills indexes when given.
-void ReflectGlslProgramParameters(uint32_t program, GpuProgramParamSet& params, PropertyNameSet* referencedNames,
+void ReflectGlslProgramParameters(uint32_t program, GpuProgramParamSet& params, ReferencedPropertyList* referencedNames,
                                   UniformIndexRecordGLES* indexes = nullptr);
 
 // The matrix a "hlslcc_mtx<rows>x<columns>" name declares: false (nothing written) unless the

@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     shader.length = size;
     SerializedSubProgram record;
     record.m_BlobIndex = 0;
-    PropertyNameSet referenced(kMemShader);
+    ReferencedPropertyList referenced(kMemShader);
     ProgramVariant* variant = LoadGpuProgramFromShaderData(*gNullDevice, record, &referenced, &shader);
     if (variant != nullptr)
         ProgramVariant::Destroy(variant, *gNullDevice);

@@ -277,7 +277,7 @@ TEST_F(GlslProgramTest, ReflectionDecodesBlocksMatricesArraysStructsAndSamplers)
         << log.Text();
     wrapper.UseProgram(program, false);
     GpuProgramParamSet params;
-    PropertyNameSet names;
+    ReferencedPropertyList names;
     ReflectGlslProgramParameters(program, params, &names);
 
     // The object-to-world matrix is a built-in: it fills its slot as a 4 x 4 matrix of vectors.

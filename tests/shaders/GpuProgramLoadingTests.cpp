@@ -30,7 +30,7 @@ protected:
         return true;
     }
 
-    PropertyNameSet referenced{kMemShader};
+    ReferencedPropertyList referenced{kMemShader};
 };
 
 class MetalProgramLoadingTest : public GpuProgramLoadingTest

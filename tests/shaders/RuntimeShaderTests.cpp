@@ -348,7 +348,14 @@ TEST_F(RuntimeShaderTest, DefaultPropertiesFollowTheDeclarations)
     texture.m_Type = 4;
     texture.m_DefTexture.m_TexDim = 2;
     texture.m_DefTexture.m_DefaultName = "white";
-    source.m_PropInfo.m_Props = {color, range, texture, texture};
+    // A vector with the colour's default is stored as given unless it is flagged as a colour.
+    SerializedProperty plainVector = color;
+    plainVector.m_Name = "_PropVector";
+    plainVector.m_Type = 1;
+    SerializedProperty flaggedVector = plainVector;
+    flaggedVector.m_Name = "_PropFlaggedVector";
+    flaggedVector.m_Flags = 0x20;
+    source.m_PropInfo.m_Props = {color, range, texture, texture, plainVector, flaggedVector};
     TestShaderObject shader("Props", 70);
     BuildTestShader(shader, source);
     ShaderPropertySheet& sheet = shader.runtime->GetDefaultProperties();
@@ -356,6 +363,13 @@ TEST_F(RuntimeShaderTest, DefaultPropertiesFollowTheDeclarations)
     ASSERT_GE(colorIndex, 0);
     EXPECT_TRUE(sheet.IsGammaFlagged(colorIndex));
     EXPECT_EQ(sheet.GetFloat(sheet.FindProperty(GetPropertyID("_PropRange"), kShaderPropFloat)), 0.25f);
+    const int32_t plainIndex = sheet.FindVector(GetPropertyID("_PropVector"));
+    ASSERT_GE(plainIndex, 0);
+    EXPECT_FALSE(sheet.IsGammaFlagged(plainIndex));
+    EXPECT_EQ(sheet.GetVector(plainIndex).x, 0.5f);
+    const int32_t flaggedIndex = sheet.FindVector(GetPropertyID("_PropFlaggedVector"));
+    ASSERT_GE(flaggedIndex, 0);
+    EXPECT_TRUE(sheet.IsGammaFlagged(flaggedIndex));
     EXPECT_EQ(sheet.GetKindCount(kShaderPropTexture), 2);
     const ShaderTextureSlot* slot = sheet.FindTextureSlot(GetPropertyID("_PropTex"));
     ASSERT_NE(slot, nullptr);

@@ -128,7 +128,7 @@ TEST_F(ShaderPassApplyTest, AnOverrideReplacesTheStatesItsFlagsName)
     ShaderPass* pass = MakePass(MakeTestPass("Override", "vs", "fs"));
     GfxDepthState depth;
     depth.depthWrite = false;
-    ShaderRenderStateOverride stateOverride;
+    RenderStateOverride stateOverride;
     stateOverride.depth = Device().CreateDepthState(depth);
     stateOverride.stencilRef = 9;
     stateOverride.stencil = pass->GetState().FindStates(0)->stencil;

@@ -77,7 +77,7 @@ class TestGrabOperations : public ShaderGrabOperations
 public:
     TestGrabOperations() { m_Previous = SetShaderGrabOperations(this); }
     ~TestGrabOperations() override { SetShaderGrabOperations(m_Previous); }
-    void BindPreparedGrab(ShaderPass&, ShaderPassContext&, const GrabTextureTable&) override { ++preparedGrabs; }
+    void BindPreparedGrab(ShaderPass&, ShaderPassContext&, const PreparedGrabTable&) override { ++preparedGrabs; }
     void GrabNow(ShaderPass&, ShaderPassContext&) override { ++grabsNow; }
 
     int preparedGrabs = 0;

@@ -133,7 +133,7 @@ private:
     mutable JobWaitHandle m_SortFence;
     dynamic_array<int32_t> m_GrabNames;
     // The grab textures prepared for this loop's grab passes; the passes bind them.
-    GrabTextureTable m_GrabTextures{kMemTempJobAlloc};
+    PreparedGrabTable m_GrabTextures{kMemTempJobAlloc};
     bool m_ShadowsEnabled = false;
     int32_t m_ShadowProjection = 1;
     Vector4f m_ShadowFade{0, 0, 0, 0};

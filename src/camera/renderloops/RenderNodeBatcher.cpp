@@ -83,7 +83,7 @@ int32_t CompareBatchKeysWithLightmap(const RenderNodeBatchKey& key, const Render
 
 int32_t ApplyMaterialShaderPass(const SharedMaterialData& material, ShaderPassContext& context, const ShaderObject* shader,
                                 ShaderPass& pass, int32_t passIndex, InstancingLayout* outLayout,
-                                const GrabTextureTable* grabTextures)
+                                const PreparedGrabTable* grabTextures)
 {
     ProgramVariant* variants[kShaderStageCount] = {};
     const int32_t channels = SharedMaterialData::ApplyPass(material, context, shader, pass, passIndex, grabTextures, variants);
@@ -127,7 +127,7 @@ void RenderNodeBatcher::SetWorldTransformSign(BuiltinShaderParamValues& values, 
 
 void RenderNodeBatcher::ApplyShaderPass(ShaderPassContext& context, const SharedMaterialData& material, const ShaderObject* shader,
                                         ShaderPass& pass, int32_t passIndex, uint32_t nodeBatchingFlags, bool noBatching,
-                                        const GrabTextureTable* grabTextures, void*)
+                                        const PreparedGrabTable* grabTextures, void*)
 {
     const bool instancedPass = m_Instancing_Allowed && material.HasFlag(SharedMaterialData::kInstancingVariants) &&
                                pass.HasInstancingVariant();
@@ -282,7 +282,7 @@ void RenderNodeBatcher::DrawBatch(const RenderNodeReference* references, uint32_
 }
 
 void RenderNodeBatcher::ApplyPassAndDrawNode(ShaderPassContext& context, const SharedMaterialData& material, const ShaderObject* shader,
-                                             ShaderPass& pass, int32_t passIndex, const GrabTextureTable* grabTextures,
+                                             ShaderPass& pass, int32_t passIndex, const PreparedGrabTable* grabTextures,
                                              uint32_t nodeIndex, uint32_t subMesh, void* extraArgument)
 {
     context.keywords.Disable(m_InstancingKeyword);

@@ -17,7 +17,7 @@ class ShaderObject;
 class ShaderPass;
 class SharedMaterialData;
 struct BuiltinShaderParamValues;
-struct GrabTextureTable;
+struct PreparedGrabTable;
 struct ShaderPassContext;
 
 // Why a node cannot join the current batch (0: it can).
@@ -66,7 +66,7 @@ int32_t CompareBatchKeysWithLightmap(const RenderNodeBatchKey& key, const Render
 // grab texture when grabTextures is given, else grabs now.
 int32_t ApplyMaterialShaderPass(const SharedMaterialData& material, ShaderPassContext& context, const ShaderObject* shader,
                                 ShaderPass& pass, int32_t passIndex, InstancingLayout* outLayout,
-                                const GrabTextureTable* grabTextures = nullptr);
+                                const PreparedGrabTable* grabTextures = nullptr);
 
 // The node's batching flags for a loop's instancing check: an object lit per object (lightmapped,
 // or by baked or real-time probe coefficients) never joins an instanced batch, so its request
@@ -84,14 +84,14 @@ public:
 
     void ApplyShaderPass(ShaderPassContext& context, const SharedMaterialData& material, const ShaderObject* shader, ShaderPass& pass,
                          int32_t passIndex, uint32_t nodeBatchingFlags, bool noBatching,
-                         const GrabTextureTable* grabTextures = nullptr, void* extraData2 = nullptr);
+                         const PreparedGrabTable* grabTextures = nullptr, void* extraData2 = nullptr);
     void Add(const RenderNodeReference& reference);
     // Draws the pending batch, if any, and empties it.
     void Flush();
     void DrawBatch(const RenderNodeReference* references, uint32_t count, int32_t channels);
     // subMesh's high half carries kCustomDrawFlag: the node's custom draw callback draws it.
     void ApplyPassAndDrawNode(ShaderPassContext& context, const SharedMaterialData& material, const ShaderObject* shader,
-                              ShaderPass& pass, int32_t passIndex, const GrabTextureTable* grabTextures, uint32_t nodeIndex,
+                              ShaderPass& pass, int32_t passIndex, const PreparedGrabTable* grabTextures, uint32_t nodeIndex,
                               uint32_t subMesh, void* extraArgument);
     int32_t CanAddInstanced(const RenderNode& node, uint32_t nodeBatchingFlags);
     // tolva_WorldTransformParams.w = -1 (negative) or 1; the built-in vectors become changed.

@@ -61,7 +61,7 @@ struct GpuProgramCreationParams
     GpuProgramParamSet* paramSet = nullptr;
     int32_t reserved = -1;
     // The caller's sorted set of property names the program references.
-    PropertyNameSet* referencedNames = nullptr;
+    ReferencedPropertyList* referencedNames = nullptr;
     // The shader's name for the back ends' messages; may be null.
     const char* shaderName = nullptr;
     core::string* errors = nullptr;

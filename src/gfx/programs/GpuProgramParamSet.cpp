@@ -13,7 +13,7 @@ namespace
 constexpr int64_t kFixedStreamBytes = 4 + 12;
 constexpr int64_t kMaxStreamBytes = INT32_MAX;
 
-void AddReferencedName(PropertyNameSet* names, int32_t id)
+void AddReferencedName(ReferencedPropertyList* names, int32_t id)
 {
     if (names != nullptr && !IsBuiltinPropertyID(id))
         InsertSortedPropertyName(*names, id);
@@ -59,7 +59,7 @@ int64_t BlockSize(const dynamic_array<ValueParam>& params)
 }
 }
 
-void InsertSortedPropertyName(PropertyNameSet& names, int32_t id)
+void InsertSortedPropertyName(ReferencedPropertyList& names, int32_t id)
 {
     int32_t* at = std::lower_bound(names.begin(), names.end(), id);
     if (at == names.end() || *at != id)
@@ -159,14 +159,14 @@ int32_t GpuProgramParamSet::AddStructParam(const char* name, int32_t offset, int
 
 void GpuProgramParamSet::AddVectorParam(const char* name, int32_t index, int32_t arraySize, int32_t type,
                                         int32_t columnCount, int32_t constantBuffer, int32_t structIndex,
-                                        PropertyNameSet* referencedNames)
+                                        ReferencedPropertyList* referencedNames)
 {
     AddValue(name, index, arraySize, type, 1, columnCount, constantBuffer, structIndex, 0, referencedNames, false);
 }
 
 void GpuProgramParamSet::AddMatrixParam(const char* name, int32_t index, int32_t arraySize, int32_t type,
                                         int32_t rowCount, int32_t columnCount, int32_t constantBuffer,
-                                        int32_t structIndex, uint8_t flags, PropertyNameSet* referencedNames)
+                                        int32_t structIndex, uint8_t flags, ReferencedPropertyList* referencedNames)
 {
     AddValue(name, index, arraySize, type, rowCount, columnCount, constantBuffer, structIndex, flags, referencedNames,
              true);
@@ -174,7 +174,7 @@ void GpuProgramParamSet::AddMatrixParam(const char* name, int32_t index, int32_t
 
 void GpuProgramParamSet::AddValue(const char* name, int32_t index, int32_t arraySize, int32_t type, int32_t rowCount,
                                   int32_t columnCount, int32_t constantBuffer, int32_t structIndex, uint8_t flags,
-                                  PropertyNameSet* referencedNames, bool matrix)
+                                  ReferencedPropertyList* referencedNames, bool matrix)
 {
     if (name == nullptr)
         name = "";
@@ -232,14 +232,14 @@ void GpuProgramParamSet::AddValue(const char* name, int32_t index, int32_t array
 
 void GpuProgramParamSet::AddSerializedMatrixParam(const char* name, int32_t index, int32_t arraySize, int32_t type,
                                                   int32_t rowCount, int32_t columnCount, int32_t constantBuffer,
-                                                  int32_t structIndex, PropertyNameSet* referencedNames)
+                                                  int32_t structIndex, ReferencedPropertyList* referencedNames)
 {
     AddMatrixParam(name, index, arraySize, type, rowCount, columnCount, constantBuffer, structIndex, kValueParamMatrix,
                    referencedNames);
 }
 
 void GpuProgramParamSet::AddTextureParam(const char* name, int32_t index, int32_t samplerIndex, bool multiSampled,
-                                         int32_t dimension, PropertyNameSet* referencedNames)
+                                         int32_t dimension, ReferencedPropertyList* referencedNames)
 {
     if (name == nullptr)
         name = "";
@@ -256,7 +256,7 @@ void GpuProgramParamSet::AddTextureParam(const char* name, int32_t index, int32_
 }
 
 void GpuProgramParamSet::AddBufferParam(const char* name, int32_t index, int32_t backendValue,
-                                        PropertyNameSet* referencedNames)
+                                        ReferencedPropertyList* referencedNames)
 {
     if (name == nullptr)
         name = "";
@@ -271,7 +271,7 @@ void GpuProgramParamSet::AddBufferParam(const char* name, int32_t index, int32_t
 }
 
 void GpuProgramParamSet::AddUAVParam(const char* name, int32_t index, int32_t backendValueA, int32_t backendValueB,
-                                     PropertyNameSet* referencedNames)
+                                     ReferencedPropertyList* referencedNames)
 {
     if (name == nullptr)
         name = "";

@@ -172,8 +172,8 @@ struct GpuProgramBackendRecord
 };
 
 // A sorted set of property name IDs without duplicates.
-typedef dynamic_array<int32_t> PropertyNameSet;
-void InsertSortedPropertyName(PropertyNameSet& names, int32_t id);
+typedef dynamic_array<int32_t> ReferencedPropertyList;
+void InsertSortedPropertyName(ReferencedPropertyList& names, int32_t id);
 
 class GpuProgramParamSet
 {
@@ -194,19 +194,19 @@ public:
     // otherwise the value goes to the constant buffer, or to the global list for a negative
     // constant-buffer index.
     void AddVectorParam(const char* name, int32_t index, int32_t arraySize, int32_t type, int32_t columnCount,
-                        int32_t constantBuffer, int32_t structIndex, PropertyNameSet* referencedNames);
+                        int32_t constantBuffer, int32_t structIndex, ReferencedPropertyList* referencedNames);
     // A per-draw built-in matrix name fills its slot first; slots 0 and 1 add nothing more.
     void AddMatrixParam(const char* name, int32_t index, int32_t arraySize, int32_t type, int32_t rowCount,
                         int32_t columnCount, int32_t constantBuffer, int32_t structIndex, uint8_t flags,
-                        PropertyNameSet* referencedNames);
+                        ReferencedPropertyList* referencedNames);
     void AddSerializedMatrixParam(const char* name, int32_t index, int32_t arraySize, int32_t type, int32_t rowCount,
                                   int32_t columnCount, int32_t constantBuffer, int32_t structIndex,
-                                  PropertyNameSet* referencedNames);
+                                  ReferencedPropertyList* referencedNames);
     void AddTextureParam(const char* name, int32_t index, int32_t samplerIndex, bool multiSampled, int32_t dimension,
-                         PropertyNameSet* referencedNames);
-    void AddBufferParam(const char* name, int32_t index, int32_t backendValue, PropertyNameSet* referencedNames);
+                         ReferencedPropertyList* referencedNames);
+    void AddBufferParam(const char* name, int32_t index, int32_t backendValue, ReferencedPropertyList* referencedNames);
     void AddUAVParam(const char* name, int32_t index, int32_t backendValueA, int32_t backendValueB,
-                     PropertyNameSet* referencedNames);
+                     ReferencedPropertyList* referencedNames);
     void AddSampler(uint64_t word);
 
     // Sorts every value list by rows, columns and matrix flag, counts the three classes and
@@ -250,7 +250,7 @@ private:
     // The one body of the vector and matrix Adds; only matrices may fill a built-in slot.
     void AddValue(const char* name, int32_t index, int32_t arraySize, int32_t type, int32_t rowCount,
                   int32_t columnCount, int32_t constantBuffer, int32_t structIndex, uint8_t flags,
-                  PropertyNameSet* referencedNames, bool matrix);
+                  ReferencedPropertyList* referencedNames, bool matrix);
     // The value list a parameter goes to, or null (logged) when the constant buffer does not exist.
     dynamic_array<ValueParam>* ValueListFor(const char* name, int32_t constantBuffer);
     StructParam* StructFor(const char* name, int32_t constantBuffer, int32_t structIndex);

@@ -62,18 +62,18 @@ bool IsShaderLinearColorSpace()
 }
 
 ShaderPropertySheet::ShaderPropertySheet(MemLabelId label)
-    : m_Names(label), m_Descriptors(label), m_Values(label), m_Label(label)
+    : ThreadSharedObject<ShaderPropertySheet>(label), m_Names(label), m_Descriptors(label), m_Values(label)
 {
 }
 
 ShaderPropertySheet::ShaderPropertySheet(MemLabelId label, const ShaderPropertySheet& source)
-    : m_Names(source.m_Names, label)
+    : ThreadSharedObject<ShaderPropertySheet>(label)
+    , m_Names(source.m_Names, label)
     , m_Descriptors(source.m_Descriptors, label)
     , m_Values(source.m_Values, label)
     , m_FullHash(source.m_FullHash)
     , m_LayoutHash(source.m_LayoutHash)
     , m_DrawFlag(source.m_DrawFlag)
-    , m_Label(label)
 {
     std::memcpy(m_KindBegin, source.m_KindBegin, sizeof(m_KindBegin));
 }
@@ -83,12 +83,6 @@ ShaderPropertySheet::~ShaderPropertySheet() = default;
 ShaderPropertySheet* ShaderPropertySheet::Create(MemLabelId label)
 {
     return TOLVA_NEW(ShaderPropertySheet, label)(label);
-}
-
-void ShaderPropertySheet::Release()
-{
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        DeleteLabelled(this, m_Label);
 }
 
 void ShaderPropertySheet::CopyFrom(const ShaderPropertySheet& source)

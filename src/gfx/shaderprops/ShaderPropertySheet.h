@@ -19,6 +19,7 @@
 #include "core/math/Vector2f.h"
 #include "core/math/Vector4f.h"
 #include "core/memory/MemLabel.h"
+#include "core/memory/SharedObject.h"
 #include "gfx/device/GfxDeviceTypes.h"
 #include "gfx/shaderprops/ShaderTextureSource.h"
 
@@ -84,7 +85,7 @@ struct ShaderTextureSlotData
     Vector4f hdr{1, 1, 0, 0};
 };
 
-class ShaderPropertySheet
+class ShaderPropertySheet : public ThreadSharedObject<ShaderPropertySheet>
 {
 public:
     static constexpr uint32_t kValueOffsetMask = 0xFFFFFu;
@@ -107,10 +108,6 @@ public:
     // Shared ownership: a sheet is made with one reference; the last Release of a sheet made
     // with Create destroys it with its label.
     static ShaderPropertySheet* Create(MemLabelId label);
-    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
-    void Release();
-    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
-    MemLabelId GetMemLabel() const { return m_Label; }
 
     // Whether the sheet carries per-draw extra data (a render loop's derived sheet may).
     virtual bool HasPerDrawExtraData() const { return false; }
@@ -150,6 +147,10 @@ public:
 
     // ---- Lookup: absolute indices (into the name and descriptor arrays), -1 when absent.
     int32_t FindProperty(int32_t name, ShaderPropertyKind kind) const;
+    // The float, respectively vector, property of that name (material getters and animated
+    // renderer properties read through these).
+    int32_t FindFloat(int32_t name) const { return FindProperty(name, kShaderPropFloat); }
+    int32_t FindVector(int32_t name) const { return FindProperty(name, kShaderPropVector); }
     bool HasProperty(int32_t name) const;
     // Byte offset of a texture property's slot, of a float's or of a vector's value; -1 when
     // absent.
@@ -247,8 +248,6 @@ private:
     int32_t m_FullHash = 0;
     int32_t m_LayoutHash = 0;
     uint8_t m_DrawFlag = 1;
-    MemLabelId m_Label;
-    std::atomic<int32_t> m_RefCount{1};
 };
 
 // Gamma-space colour values to linear and back, as the sheets store gamma-flagged values.

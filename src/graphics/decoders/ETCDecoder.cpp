@@ -325,11 +325,10 @@ struct BlockDecoders
     ReadBlockWord readSecond;
     DecodeBlockWord decodeSecond;
     int32_t blockBytes;
-    int32_t pixelBytes;
 };
 
-void DecodeETCBlocks(const BlockDecoders& decoders, void* destination, const uint8_t* source, int32_t width, int32_t height,
-                     int32_t destinationWidth, int32_t destinationHeight)
+void DecodeETCBlocks(const BlockDecoders& decoders, int32_t pixelBytes, void* destination, const uint8_t* source,
+                     int32_t width, int32_t height, int32_t destinationWidth, int32_t destinationHeight)
 {
     if (destination == nullptr || source == nullptr || width <= 0 || height <= 0)
         return;
@@ -337,7 +336,7 @@ void DecodeETCBlocks(const BlockDecoders& decoders, void* destination, const uin
     std::memset(temporary.pixels, 0, sizeof(temporary.pixels));
     const int32_t blocksWide = (width + 3) / 4;
     const int32_t blocksHigh = (height + 3) / 4;
-    const int32_t pitch = destinationWidth * decoders.pixelBytes;
+    const int32_t pitch = destinationWidth * pixelBytes;
     uint8_t* out = static_cast<uint8_t*>(destination);
     for (int32_t by = 0; by < blocksHigh; ++by)
     {
@@ -345,12 +344,12 @@ void DecodeETCBlocks(const BlockDecoders& decoders, void* destination, const uin
         {
             const uint8_t* block = source + (int64_t(by) * blocksWide + bx) * decoders.blockBytes;
             BlockTarget target;
-            target.topLeft = out + int64_t(by) * 4 * pitch + int64_t(bx) * 4 * decoders.pixelBytes;
+            target.topLeft = out + int64_t(by) * 4 * pitch + int64_t(bx) * 4 * pixelBytes;
             target.pitch = pitch;
             target.columns = std::clamp(destinationWidth - 4 * bx, 0, 4);
             target.rows = std::clamp(destinationHeight - 4 * by, 0, 4);
             target.temporary = &temporary;
-            target.pixelBytes = decoders.pixelBytes;
+            target.pixelBytes = pixelBytes;
             const uint64_t first = decoders.readFirst(block);
             const uint64_t second = decoders.readSecond(block);
             decoders.decodeFirst(first, target);
@@ -359,60 +358,73 @@ void DecodeETCBlocks(const BlockDecoders& decoders, void* destination, const uin
     }
 }
 
-constexpr BlockDecoders kETCToRGB565{ReadFirstWord, ColourToRGB565, ReadNoWord, DecodeNothing, 8, 2};
-constexpr BlockDecoders kETCToRGBA32{ReadFirstWord, ColourToRGBA32, ReadNoWord, DecodeNothing, 8, 4};
-constexpr BlockDecoders kPunchthroughToRGBA4444{ReadFirstWord, PunchthroughToRGBA4444, ReadNoWord, DecodeNothing, 8, 2};
-constexpr BlockDecoders kPunchthroughToRGBA32{ReadFirstWord, PunchthroughToRGBA32, ReadNoWord, DecodeNothing, 8, 4};
-constexpr BlockDecoders kRGBAToRGBA4444{ReadFirstWord, AlphaToRGBA4444, ReadSecondWord, ColourKeepAlphaToRGBA4444, 16, 2};
-constexpr BlockDecoders kRGBAToRGBA32{ReadFirstWord, AlphaToRGBA32, ReadSecondWord, ColourKeepAlphaToRGBA32, 16, 4};
-constexpr BlockDecoders kEACRToRGBA32{ReadFirstWord, EACRedToRGBA32, ReadNoWord, DecodeNothing, 8, 4};
-constexpr BlockDecoders kEACRGToRGBA32{ReadFirstWord, EACRedToRGBA32, ReadSecondWord, EACGreenToRGBA32, 16, 4};
+// The walkers for the 16-bit outputs (RGB565, RGBA4444) and for RGBA32.
+void DecodeETCBlocks16(const BlockDecoders& decoders, void* destination, const uint8_t* source, int32_t width,
+                       int32_t height, int32_t destinationWidth, int32_t destinationHeight)
+{
+    DecodeETCBlocks(decoders, 2, destination, source, width, height, destinationWidth, destinationHeight);
+}
+
+void DecodeETCBlocks32(const BlockDecoders& decoders, void* destination, const uint8_t* source, int32_t width,
+                       int32_t height, int32_t destinationWidth, int32_t destinationHeight)
+{
+    DecodeETCBlocks(decoders, 4, destination, source, width, height, destinationWidth, destinationHeight);
+}
+
+constexpr BlockDecoders kETCToRGB565{ReadFirstWord, ColourToRGB565, ReadNoWord, DecodeNothing, 8};
+constexpr BlockDecoders kETCToRGBA32{ReadFirstWord, ColourToRGBA32, ReadNoWord, DecodeNothing, 8};
+constexpr BlockDecoders kPunchthroughToRGBA4444{ReadFirstWord, PunchthroughToRGBA4444, ReadNoWord, DecodeNothing, 8};
+constexpr BlockDecoders kPunchthroughToRGBA32{ReadFirstWord, PunchthroughToRGBA32, ReadNoWord, DecodeNothing, 8};
+constexpr BlockDecoders kRGBAToRGBA4444{ReadFirstWord, AlphaToRGBA4444, ReadSecondWord, ColourKeepAlphaToRGBA4444, 16};
+constexpr BlockDecoders kRGBAToRGBA32{ReadFirstWord, AlphaToRGBA32, ReadSecondWord, ColourKeepAlphaToRGBA32, 16};
+constexpr BlockDecoders kEACRToRGBA32{ReadFirstWord, EACRedToRGBA32, ReadNoWord, DecodeNothing, 8};
+constexpr BlockDecoders kEACRGToRGBA32{ReadFirstWord, EACRedToRGBA32, ReadSecondWord, EACGreenToRGBA32, 16};
 } // namespace
 
 void DecodeETCToRGB565(void* destination, const uint8_t* source, int32_t width, int32_t height, int32_t destinationWidth,
                        int32_t destinationHeight)
 {
-    DecodeETCBlocks(kETCToRGB565, destination, source, width, height, destinationWidth, destinationHeight);
+    DecodeETCBlocks16(kETCToRGB565, destination, source, width, height, destinationWidth, destinationHeight);
 }
 
 void DecodeETCToRGBA32(void* destination, const uint8_t* source, int32_t width, int32_t height, int32_t destinationWidth,
                        int32_t destinationHeight)
 {
-    DecodeETCBlocks(kETCToRGBA32, destination, source, width, height, destinationWidth, destinationHeight);
+    DecodeETCBlocks32(kETCToRGBA32, destination, source, width, height, destinationWidth, destinationHeight);
 }
 
 void DecodeETC2PunchthroughToRGBA4444(void* destination, const uint8_t* source, int32_t width, int32_t height,
                                       int32_t destinationWidth, int32_t destinationHeight)
 {
-    DecodeETCBlocks(kPunchthroughToRGBA4444, destination, source, width, height, destinationWidth, destinationHeight);
+    DecodeETCBlocks16(kPunchthroughToRGBA4444, destination, source, width, height, destinationWidth, destinationHeight);
 }
 
 void DecodeETC2PunchthroughToRGBA32(void* destination, const uint8_t* source, int32_t width, int32_t height,
                                     int32_t destinationWidth, int32_t destinationHeight)
 {
-    DecodeETCBlocks(kPunchthroughToRGBA32, destination, source, width, height, destinationWidth, destinationHeight);
+    DecodeETCBlocks32(kPunchthroughToRGBA32, destination, source, width, height, destinationWidth, destinationHeight);
 }
 
 void DecodeETC2RGBAToRGBA4444(void* destination, const uint8_t* source, int32_t width, int32_t height,
                               int32_t destinationWidth, int32_t destinationHeight)
 {
-    DecodeETCBlocks(kRGBAToRGBA4444, destination, source, width, height, destinationWidth, destinationHeight);
+    DecodeETCBlocks16(kRGBAToRGBA4444, destination, source, width, height, destinationWidth, destinationHeight);
 }
 
 void DecodeETC2RGBAToRGBA32(void* destination, const uint8_t* source, int32_t width, int32_t height,
                             int32_t destinationWidth, int32_t destinationHeight)
 {
-    DecodeETCBlocks(kRGBAToRGBA32, destination, source, width, height, destinationWidth, destinationHeight);
+    DecodeETCBlocks32(kRGBAToRGBA32, destination, source, width, height, destinationWidth, destinationHeight);
 }
 
 void DecodeEACRToRGBA32(void* destination, const uint8_t* source, int32_t width, int32_t height, int32_t destinationWidth,
                         int32_t destinationHeight)
 {
-    DecodeETCBlocks(kEACRToRGBA32, destination, source, width, height, destinationWidth, destinationHeight);
+    DecodeETCBlocks32(kEACRToRGBA32, destination, source, width, height, destinationWidth, destinationHeight);
 }
 
 void DecodeEACRGToRGBA32(void* destination, const uint8_t* source, int32_t width, int32_t height,
                          int32_t destinationWidth, int32_t destinationHeight)
 {
-    DecodeETCBlocks(kEACRGToRGBA32, destination, source, width, height, destinationWidth, destinationHeight);
+    DecodeETCBlocks32(kEACRGToRGBA32, destination, source, width, height, destinationWidth, destinationHeight);
 }

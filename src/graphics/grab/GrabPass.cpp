@@ -91,7 +91,7 @@ void BindTexture(RenderTexture* texture, int32_t name, ShaderPropertySheet& shee
 class GrabOperations : public ShaderGrabOperations
 {
 public:
-    void BindPreparedGrab(ShaderPass& pass, ShaderPassContext& context, const GrabTextureTable& table) override
+    void BindPreparedGrab(ShaderPass& pass, ShaderPassContext& context, const PreparedGrabTable& table) override
     {
         GrabPass::BindPrepared(pass.GetGrabTextureName(), context, table);
     }
@@ -104,7 +104,7 @@ bool gInstalled = false;
 GrabPassCamera& GetGrabPassCamera() { return gCamera != nullptr ? *gCamera : gNoCamera; }
 void SetGrabPassCamera(GrabPassCamera* camera) { gCamera = camera; }
 
-GrabTextureTable::~GrabTextureTable()
+PreparedGrabTable::~PreparedGrabTable()
 {
     for (auto& [name, record] : m_Records)
     {
@@ -115,7 +115,7 @@ GrabTextureTable::~GrabTextureTable()
     m_Records.clear();
 }
 
-const GrabTextureTable::Record* GrabTextureTable::Find(int32_t name) const
+const PreparedGrabTable::Record* PreparedGrabTable::Find(int32_t name) const
 {
     const auto it = m_Records.find(ResolveName(name));
     return it != m_Records.end() ? it->second : nullptr;
@@ -179,7 +179,7 @@ void GrabPass::GrabNow(int32_t name, ShaderPassContext& context)
     BindTexture(texture, ResolveName(name), context.properties);
 }
 
-bool GrabPass::Prepare(GrabTextureTable& table, const ShaderPass& pass, const GrabCameraState& camera, ShaderPassContext& context)
+bool GrabPass::Prepare(PreparedGrabTable& table, const ShaderPass& pass, const GrabCameraState& camera, ShaderPassContext& context)
 {
     const int32_t rawName = pass.GetGrabTextureName();
     const int32_t name = ResolveName(rawName);
@@ -195,7 +195,7 @@ bool GrabPass::Prepare(GrabTextureTable& table, const ShaderPass& pass, const Gr
                                    : texture->GetColorSurface();
     if (color == nullptr)
         return false;
-    GrabTextureTable::Record* record = TOLVA_NEW(GrabTextureTable::Record, table.m_Label)();
+    PreparedGrabTable::Record* record = TOLVA_NEW(PreparedGrabTable::Record, table.m_Label)();
     record->colorSurface = color;
     if (camera.stereoTargetTexture != nullptr)
         record->rect = RectInt(0, 0, camera.stereoTargetTexture->GetWidth(), camera.stereoTargetTexture->GetHeight());
@@ -214,13 +214,13 @@ bool GrabPass::Prepare(GrabTextureTable& table, const ShaderPass& pass, const Gr
     return true;
 }
 
-void GrabPass::BindPrepared(int32_t name, ShaderPassContext& context, const GrabTextureTable& table)
+void GrabPass::BindPrepared(int32_t name, ShaderPassContext& context, const PreparedGrabTable& table)
 {
-    const GrabTextureTable::Record* found = table.Find(name);
+    const PreparedGrabTable::Record* found = table.Find(name);
     if (found == nullptr)
         return;
     // The records are the table's own; binding marks them grabbed.
-    GrabTextureTable::Record* record = const_cast<GrabTextureTable::Record*>(found);
+    PreparedGrabTable::Record* record = const_cast<PreparedGrabTable::Record*>(found);
     if (record->state != 2u)
     {
         GrabIntoRenderTexture(record->colorSurface, nullptr, record->rect.x, record->rect.y, record->rect.width,

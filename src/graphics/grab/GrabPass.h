@@ -44,7 +44,7 @@ GrabPassCamera& GetGrabPassCamera();
 void SetGrabPassCamera(GrabPassCamera* camera);
 
 // The grab textures a forward render loop prepared for one camera, by name ID.
-struct GrabTextureTable
+struct PreparedGrabTable
 {
     struct Record
     {
@@ -61,10 +61,10 @@ struct GrabTextureTable
         uint32_t state = 0;
     };
 
-    explicit GrabTextureTable(MemLabelId label) : m_Label(label) {}
-    ~GrabTextureTable();
-    GrabTextureTable(const GrabTextureTable&) = delete;
-    GrabTextureTable& operator=(const GrabTextureTable&) = delete;
+    explicit PreparedGrabTable(MemLabelId label) : m_Label(label) {}
+    ~PreparedGrabTable();
+    PreparedGrabTable(const PreparedGrabTable&) = delete;
+    PreparedGrabTable& operator=(const PreparedGrabTable&) = delete;
 
     const Record* Find(int32_t name) const;
 
@@ -86,9 +86,9 @@ RenderTexture* GetTexture(const GrabCameraState& camera, int32_t name, bool isDe
 void GrabNow(int32_t name, ShaderPassContext& context);
 // Called by the forward render loop for each grab pass it will draw; false when no texture
 // (or no colour surface) could be had.
-bool Prepare(GrabTextureTable& table, const ShaderPass& pass, const GrabCameraState& camera, ShaderPassContext& context);
+bool Prepare(PreparedGrabTable& table, const ShaderPass& pass, const GrabCameraState& camera, ShaderPassContext& context);
 // Applied with a prepared table: grab into the prepared texture (a named one once) and bind it.
-void BindPrepared(int32_t name, ShaderPassContext& context, const GrabTextureTable& table);
+void BindPrepared(int32_t name, ShaderPassContext& context, const PreparedGrabTable& table);
 // The end of a camera's rendering: every grab texture goes back to the pool.
 void ReleaseTextures();
 // The pool was destroyed with its textures: the grab state is dropped without releasing.

@@ -127,8 +127,10 @@ bool ApplySubstanceInputs(ProceduralMaterialData& data, int pass, std::set<uint3
     }
     return change;
 }
+} // namespace
 
-bool SelectSubstanceOutputs(ProceduralMaterialData& data, int pass, std::set<uint32_t>& affected, const std::set<uint32_t>& restored)
+bool ProceduralMaterial::SelectOutputs(ProceduralMaterialData& data, int pass, std::set<uint32_t>& affected,
+                                       const std::set<uint32_t>& restored)
 {
     SubstanceSystem& system = *GetSubstanceSystem();
     bool change = false;
@@ -160,7 +162,6 @@ bool SelectSubstanceOutputs(ProceduralMaterialData& data, int pass, std::set<uin
         system.PushError(data.materialID, "Failed to apply substance texture outputs", code);
     return change;
 }
-} // namespace
 
 bool ProceduralMaterial::RunComputation(ProceduralMaterialData& data)
 {
@@ -186,9 +187,9 @@ bool ProceduralMaterial::RunComputation(ProceduralMaterialData& data)
     if (full || data.HasFlag(kSubstanceReadable))
         for (const ProceduralTextureDesc& desc : data.outputs)
             affected.insert(desc.PersistentUID());
-    change = SelectSubstanceOutputs(data, 0, affected, restored) || change;
+    change = SelectOutputs(data, 0, affected, restored) || change;
     change = ApplySubstanceInputs(data, 1, affected) || change;
-    change = SelectSubstanceOutputs(data, 1, affected, restored) || change;
+    change = SelectOutputs(data, 1, affected, restored) || change;
     if (data.HasFlag(kSubstanceReadable) || full || change)
     {
         const int32_t code = substanceHandleCompute(handle);

@@ -5,6 +5,7 @@
 // system (SubstanceSystem.h) whenever work is needed; the worker's copies come back by
 // message and are merged on the main thread.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,10 @@ public:
     void RebuildOutputList();
 
 private:
+    // Worker: enters the outputs of one pass (0 plain, 1 hints) in the system's requested
+    // table and hands their list to the kit; true when pass 0 found outputs left invalid.
+    static bool SelectOutputs(ProceduralMaterialData& data, int pass, std::set<uint32_t>& affected,
+                              const std::set<uint32_t>& restored);
     void ReleaseData();
     void CloneTextures(bool rename);
     // Pushes a link request unless one waits; false when one was already queued.

@@ -155,7 +155,7 @@ float RendererMaterialAnimationBinding::GetFloatValue(const BoundCurve& bind) co
     // The renderer's own value first.
     if (const ShaderPropertySheet* sheet = renderer->GetPropertyBlock())
     {
-        const int32_t index = sheet->FindProperty(name, kind == kMaterialPropertyFloat ? kShaderPropFloat : kShaderPropVector);
+        const int32_t index = kind == kMaterialPropertyFloat ? sheet->FindFloat(name) : sheet->FindVector(name);
         if (index >= 0)
             return kind == kMaterialPropertyFloat ? sheet->GetFloat(index) : sheet->GetVector(index)[channel];
     }
@@ -193,7 +193,7 @@ void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bind, flo
     if (channel != 2 || name != gEmissionColor.index || renderer->GetRealtimeLightmapIndex() > 0xFFFD)
         return;
     IEnlighten* enlighten = GetIEnlighten();
-    const int32_t index = sheet.FindProperty(name, kShaderPropVector);
+    const int32_t index = sheet.FindVector(name);
     if (enlighten != nullptr && index >= 0)
     {
         const Vector4f colour = sheet.GetVector(index);

@@ -33,8 +33,8 @@ std::list<RenderTexture*>& RenderTextureList()
     return list;
 }
 
-typedef PointerHashMap<RenderTexture*> RenderSurfaceOwnerTable;
-RenderSurfaceOwnerTable* gRenderSurfaceOwners = nullptr;
+typedef PointerHashMap<RenderTexture*> RenderSurfaceOwnerMap;
+RenderSurfaceOwnerMap* gRenderSurfaceOwners = nullptr;
 int64_t gRenderTextureMemoryBytes = 0;
 
 bool IsValidColorFormatCode(int32_t format) { return format >= 0 && format < kRenderTextureFormatCodeCount; }
@@ -63,7 +63,7 @@ int32_t GetRenderTextureColorBytesPerPixel(int32_t colorFormat)
 void CreateRenderSurfaceOwnerMap()
 {
     if (gRenderSurfaceOwners == nullptr)
-        gRenderSurfaceOwners = TOLVA_NEW(RenderSurfaceOwnerTable, kMemRenderer)(kMemRenderer);
+        gRenderSurfaceOwners = TOLVA_NEW(RenderSurfaceOwnerMap, kMemRenderer)(kMemRenderer);
 }
 
 void ReleaseRenderSurfaceOwnerMap()

@@ -30,18 +30,21 @@ using namespace DynamicBatching;
 
 namespace
 {
-// Interned during static initialisation (queued until the name registry starts).
 struct SpriteDrawPropertyNames
 {
     FastPropertyName rendererColor;
     FastPropertyName flip;
-    SpriteDrawPropertyNames()
-    {
-        rendererColor.Init("_RendererColor");
-        flip.Init("_Flip");
-    }
 };
 SpriteDrawPropertyNames gDrawNames;
+
+// Interned during static initialisation (queued until the name registry starts).
+bool InitializeSpriteDrawPropertyNames()
+{
+    gDrawNames.rendererColor.Init("_RendererColor");
+    gDrawNames.flip.Init("_Flip");
+    return true;
+}
+[[maybe_unused]] const bool gDrawNamesInitialized = InitializeSpriteDrawPropertyNames();
 
 constexpr uint32_t kNormalBit = 1u << kShaderChannelNormal;
 constexpr uint32_t kColorBit = 1u << kShaderChannelColor;

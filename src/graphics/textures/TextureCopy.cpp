@@ -34,8 +34,48 @@ CopyFamily GetCopyFamily(const Texture& texture)
     return kCopyFamilyNone;
 }
 
-// The CPU bytes of one mip level of one element, made private to the texture first; null
-// when the texture keeps none (or, for a volume, the level has no such slice).
+// The CPU bytes of one element of a flat or array texture (made private to the texture
+// first) and their format; null when the texture keeps none.
+struct ElementData
+{
+    uint8_t* data = nullptr;
+    int32_t format = 0;
+};
+
+ElementData GetTextureElementData(Texture& texture, int32_t element)
+{
+    ElementData result;
+    switch (GetCopyFamily(texture))
+    {
+        case kCopyFamily2D:
+        {
+            Texture2D& flat = static_cast<Texture2D&>(texture);
+            flat.UnshareData();
+            SharedTextureData* block = flat.GetTextureData();
+            if (block == nullptr || block->GetDataSize() == 0 || element >= block->GetImageCount())
+                return ElementData();
+            result.format = block->GetFormat();
+            result.data = block->GetData() + uint64_t(element) * block->GetImageSize();
+            break;
+        }
+        case kCopyFamilyArray:
+        {
+            Texture2DArray& array = static_cast<Texture2DArray&>(texture);
+            if (array.GetData() == nullptr)
+                return ElementData();
+            result.format = array.GetTextureFormat();
+            result.data = array.GetData() + uint64_t(element) * array.GetSliceSize();
+            break;
+        }
+        case kCopyFamily3D:
+        case kCopyFamilyNone:
+            break;
+    }
+    return result;
+}
+
+// The CPU bytes of one mip level of one element; null when the texture keeps none (or, for a
+// volume, the level has no such slice).
 struct MipData
 {
     uint8_t* data = nullptr;
@@ -51,46 +91,24 @@ MipData GetElementMipData(Texture& texture, int32_t element, int32_t mip)
     const int32_t width = texture.GetDataWidth(), height = texture.GetDataHeight();
     result.width = std::max(width >> mip, 1);
     result.height = std::max(height >> mip, 1);
-    uint8_t* elementData = nullptr;
-    switch (GetCopyFamily(texture))
+    if (GetCopyFamily(texture) == kCopyFamily3D)
     {
-        case kCopyFamily2D:
-        {
-            Texture2D& flat = static_cast<Texture2D&>(texture);
-            flat.UnshareData();
-            SharedTextureData* block = flat.GetTextureData();
-            if (block == nullptr || block->GetDataSize() == 0 || element >= block->GetImageCount())
-                return MipData();
-            result.format = block->GetFormat();
-            elementData = block->GetData() + uint64_t(element) * block->GetImageSize();
-            break;
-        }
-        case kCopyFamilyArray:
-        {
-            Texture2DArray& array = static_cast<Texture2DArray&>(texture);
-            if (array.GetData() == nullptr)
-                return MipData();
-            result.format = array.GetTextureFormat();
-            elementData = array.GetData() + uint64_t(element) * array.GetSliceSize();
-            break;
-        }
-        case kCopyFamily3D:
-        {
-            // A volume's levels are whole volumes: the slice lies within its level.
-            Texture3D& volume = static_cast<Texture3D&>(texture);
-            const int32_t levelDepth = std::max(volume.GetDepth() >> mip, 1);
-            if (volume.GetData() == nullptr || element >= levelDepth)
-                return MipData();
-            result.format = volume.GetTextureFormat();
-            result.data = volume.GetData() + ComputeTexture3DSize(mip, width, height, volume.GetDepth(), result.format) +
-                          uint64_t(element) * CalculateImageSize(result.width, result.height, result.format);
-            result.size = CalculateImageSize(result.width, result.height, result.format);
-            return result;
-        }
-        case kCopyFamilyNone:
+        // A volume's levels are whole volumes: the slice lies within its level.
+        Texture3D& volume = static_cast<Texture3D&>(texture);
+        const int32_t levelDepth = std::max(volume.GetDepth() >> mip, 1);
+        if (volume.GetData() == nullptr || element >= levelDepth)
             return MipData();
+        result.format = volume.GetTextureFormat();
+        result.data = volume.GetData() + ComputeTexture3DSize(mip, width, height, volume.GetDepth(), result.format) +
+                      uint64_t(element) * CalculateImageSize(result.width, result.height, result.format);
+        result.size = CalculateImageSize(result.width, result.height, result.format);
+        return result;
     }
-    result.data = elementData + CalculateMipChainSize(width, height, result.format, mip);
+    const ElementData elementData = GetTextureElementData(texture, element);
+    if (elementData.data == nullptr)
+        return MipData();
+    result.format = elementData.format;
+    result.data = elementData.data + CalculateMipChainSize(width, height, result.format, mip);
     result.size = CalculateMipLevelSize(width, height, result.format, mip);
     return result;
 }

@@ -29,9 +29,9 @@ int32_t PickMipLevelForSize(const TextureImageSource& source, int32_t destinatio
 // destination with the blit mode; in mode 0 the destination beyond the level repeats its
 // last column and row. False, the destination unchanged, when decoding fails.
 bool ExtractTextureImage(const TextureImageSource& source, const ImageReference& destination, int32_t blitMode, bool pickMipBySize,
-                         int32_t imageIndex);
+                      int32_t imageIndex);
 
 // Copies the compressed blocks of the level picked by the destination size into a larger
 // destination, zeroing the rest.
-void CopyPaddedMipBlocks(const TextureImageSource& source, uint8_t* destination, int32_t destinationWidth, int32_t destinationHeight,
-                         int32_t imageIndex);
+void PadCompressedMip(const TextureImageSource& source, uint8_t* destination, int32_t destinationWidth, int32_t destinationHeight,
+                      int32_t imageIndex);

@@ -517,7 +517,7 @@ void Material::OnPropertyChanged(int32_t name)
     bool affects = false;
     if (ShaderPass* caster = shader->GetShadowCasterPass())
     {
-        const PropertyNameSet& dependencies = caster->GetReferencedProperties();
+        const ReferencedPropertyList& dependencies = caster->GetReferencedProperties();
         affects = std::binary_search(dependencies.begin(), dependencies.end(), name);
     }
     if (!affects && shader->GetRuntimeShader() != nullptr)
@@ -684,7 +684,7 @@ float Material::GetFloat(int32_t name)
     EnsureBuilt();
     if (m_SharedData != nullptr)
     {
-        const int32_t index = m_SharedData->properties.FindProperty(name, kShaderPropFloat);
+        const int32_t index = m_SharedData->properties.FindFloat(name);
         if (index >= 0)
             return m_SharedData->properties.GetFloat(index);
     }
@@ -697,7 +697,7 @@ Vector4f Material::GetColor(int32_t name)
     EnsureBuilt();
     if (m_SharedData != nullptr)
     {
-        const int32_t index = m_SharedData->properties.FindProperty(name, kShaderPropVector);
+        const int32_t index = m_SharedData->properties.FindVector(name);
         if (index >= 0)
             return m_SharedData->properties.GetVector(index);
     }

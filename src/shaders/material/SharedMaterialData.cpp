@@ -86,7 +86,7 @@ struct KeywordRestore
 } // namespace
 
 int32_t SharedMaterialData::ApplyPass(const SharedMaterialData& record, ShaderPassContext& context, const ShaderObject* shader,
-                                      ShaderPass& pass, int32_t passIndex, const GrabTextureTable* grabTextures,
+                                      ShaderPass& pass, int32_t passIndex, const PreparedGrabTable* grabTextures,
                                       ProgramVariant** outResolved)
 {
     KeywordRestore restore{context, context.keywords};

@@ -17,7 +17,7 @@ class ProgramVariant;
 class Shader;
 class ShaderObject;
 class ShaderPass;
-struct GrabTextureTable;
+struct PreparedGrabTable;
 struct ShaderPassContext;
 
 class SharedMaterialData
@@ -54,7 +54,7 @@ public:
     // program variants the pass applied, one per stage.
     // Returns the pass run time's result (the vertex channel mask, -1 without a program).
     static int32_t ApplyPass(const SharedMaterialData& record, ShaderPassContext& context, const ShaderObject* shader,
-                             ShaderPass& pass, int32_t passIndex, const GrabTextureTable* grabTextures = nullptr,
+                             ShaderPass& pass, int32_t passIndex, const PreparedGrabTable* grabTextures = nullptr,
                              ProgramVariant** outResolved = nullptr);
 
     // Tag overrides: sorted by tag, unique keys.

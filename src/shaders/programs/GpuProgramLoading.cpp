@@ -81,7 +81,7 @@ int32_t FindBindPoint(const SerializedSubProgram& record, const core::string& na
 }
 
 void AddVectors(GpuProgramParamSet& params, const std::vector<VectorParameter>& vectors, int32_t buffer,
-                int32_t structIndex, PropertyNameSet* referenced)
+                int32_t structIndex, ReferencedPropertyList* referenced)
 {
     for (const VectorParameter& param : vectors)
         params.AddVectorParam(param.m_Name.c_str(), param.m_Index, param.m_ArraySize, param.m_Type, param.m_Dim, buffer,
@@ -89,7 +89,7 @@ void AddVectors(GpuProgramParamSet& params, const std::vector<VectorParameter>& 
 }
 
 void AddMatrices(GpuProgramParamSet& params, const std::vector<MatrixParameter>& matrices, int32_t buffer,
-                 int32_t structIndex, PropertyNameSet* referenced)
+                 int32_t structIndex, ReferencedPropertyList* referenced)
 {
     for (const MatrixParameter& param : matrices)
         params.AddSerializedMatrixParam(param.m_Name.c_str(), param.m_Index, param.m_ArraySize, param.m_Type,
@@ -97,7 +97,7 @@ void AddMatrices(GpuProgramParamSet& params, const std::vector<MatrixParameter>&
 }
 
 // Steps 4 onwards of loading, for a record that holds everything itself.
-ProgramVariant* LoadFromRecord(GfxDevice& device, const SerializedSubProgram& record, PropertyNameSet* referenced,
+ProgramVariant* LoadFromRecord(GfxDevice& device, const SerializedSubProgram& record, ReferencedPropertyList* referenced,
                                const ShaderObject* shader)
 {
     if (device.IsGpuProgramTypeUnavailable(record.m_GpuProgramType))
@@ -205,7 +205,7 @@ bool FindSubProgramBlob(const uint8_t* programData, size_t programDataSize, uint
 }
 
 ProgramVariant* LoadGpuProgramFromShaderData(GfxDevice& device, const SerializedSubProgram& record,
-                                             PropertyNameSet* referenced, const ShaderObject* shader)
+                                             ReferencedPropertyList* referenced, const ShaderObject* shader)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (record.m_ShaderHardwareTier <= 2 && record.m_ShaderHardwareTier != caps.shaderHardwareTier)
@@ -247,7 +247,7 @@ ProgramVariant* LoadGpuProgramFromShaderData(GfxDevice& device, const Serialized
 }
 
 ShaderProgram* CreateShaderProgram(GfxDevice& device, const std::vector<SerializedSubProgram>& records, int32_t stage,
-                                   int32_t gpuProgramID, PropertyNameSet* referenced, const ShaderObject* shader)
+                                   int32_t gpuProgramID, ReferencedPropertyList* referenced, const ShaderObject* shader)
 {
     ShaderProgram* program = ShaderProgram::Create(kMemShader, records.size(), stage);
     program->SetProgramID(gpuProgramID);

@@ -25,8 +25,8 @@ bool FindSubProgramBlob(const uint8_t* programData, size_t programDataSize, uint
 // logged as warnings except a missing feature). referenced collects the user properties the
 // parameters name; shader names the shader in messages and gives the binary data.
 ProgramVariant* LoadGpuProgramFromShaderData(GfxDevice& device, const SerializedSubProgram& record,
-                                             PropertyNameSet* referenced, const ShaderObject* shader);
+                                             ReferencedPropertyList* referenced, const ShaderObject* shader);
 
 // The stage program of a record list (label Shader, one reference), also without variants.
 ShaderProgram* CreateShaderProgram(GfxDevice& device, const std::vector<SerializedSubProgram>& records, int32_t stage,
-                                   int32_t gpuProgramID, PropertyNameSet* referenced, const ShaderObject* shader);
+                                   int32_t gpuProgramID, ReferencedPropertyList* referenced, const ShaderObject* shader);

@@ -7,7 +7,7 @@
 #include "gfx/programs/GpuProgram.h"
 
 ProgramVariant::ProgramVariant(const core::string& shaderName, int32_t programType, const dynamic_array<uint8_t>& code,
-                               PropertyNameSet* referenced, const ShaderKeywordSet& keywords)
+                               ReferencedPropertyList* referenced, const ShaderKeywordSet& keywords)
     : m_Keywords(keywords), m_ProgramType(programType), m_ReferencedProperties(referenced)
 {
     for (int32_t& attribute : m_VertexAttributes)

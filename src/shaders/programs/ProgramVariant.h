@@ -22,7 +22,7 @@ class ProgramVariant final : public SubProgramObject
 public:
     // referenced is the owning pass's property list (may be null).
     ProgramVariant(const core::string& shaderName, int32_t programType, const dynamic_array<uint8_t>& code,
-                   PropertyNameSet* referenced, const ShaderKeywordSet& keywords);
+                   ReferencedPropertyList* referenced, const ShaderKeywordSet& keywords);
     ~ProgramVariant();
     ProgramVariant(const ProgramVariant&) = delete;
     ProgramVariant& operator=(const ProgramVariant&) = delete;
@@ -57,5 +57,5 @@ private:
     int32_t m_ProgramType = 0;
     dynamic_array<uint8_t> m_Code{kMemShader};
     core::string m_Name{kMemShader};
-    PropertyNameSet* m_ReferencedProperties = nullptr;
+    ReferencedPropertyList* m_ReferencedProperties = nullptr;
 };

@@ -88,7 +88,7 @@ bool SplitUsePassName(const core::string& useName, core::string& shaderName, cor
 }
 }
 
-void ConvertPassState(const SerializedShaderState& source, ShaderPassState& target, PropertyNameSet& referenced)
+void ConvertPassState(const SerializedShaderState& source, ShaderPassState& target, ReferencedPropertyList& referenced)
 {
     target.zClip = Pack(source.zClip);
     target.offsetUnits = Pack(source.offsetUnits);

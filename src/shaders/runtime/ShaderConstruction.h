@@ -23,7 +23,7 @@ SubShader* CreateSubShader(const SerializedSubShader& source, ShaderDependencyLi
 // Null for a deferred pass on a device without deferred shading.
 ShaderPass* CreatePass(const SerializedPass& source, const ShaderObject* shader);
 ShaderPass* CreateGrabPass(const SerializedPass& source);
-void ConvertPassState(const SerializedShaderState& source, ShaderPassState& target, PropertyNameSet& referenced);
+void ConvertPassState(const SerializedShaderState& source, ShaderPassState& target, ReferencedPropertyList& referenced);
 // A shader by name: among the dependencies when useDependencies is set, else through the
 // shader name map (a shader found joins the dependencies).
 ShaderObject* FindUsePassShader(const core::string& name, ShaderDependencyList& dependencies, bool useDependencies);

@@ -13,7 +13,7 @@
 class ProgramVariant;
 class ShaderObject;
 class ShaderPropertySheet;
-struct GrabTextureTable;
+struct PreparedGrabTable;
 struct ShaderPassContext;
 
 // Pass flags: the pass's REQUIREOPTIONS value asks for soft vegetation; its PASSFLAGS value
@@ -37,7 +37,7 @@ enum ShaderPassKind : int32_t
 
 // What a caller may put in place of a pass's states; flag bits: 1 blend, 4 depth, 2 raster,
 // 8 stencil state and reference.
-struct ShaderRenderStateOverride
+struct RenderStateOverride
 {
     const DeviceBlendState* blend = nullptr;
     const DeviceDepthState* depth = nullptr;
@@ -69,7 +69,7 @@ public:
     // -1: the default grab texture "_GrabTexture".
     int32_t GetGrabTextureName() const { return m_GrabTextureName; }
     void SetGrabTextureName(int32_t name) { m_GrabTextureName = name; }
-    PropertyNameSet& GetReferencedProperties() { return m_ReferencedProperties; }
+    ReferencedPropertyList& GetReferencedProperties() { return m_ReferencedProperties; }
     bool HasInstancingVariant() const { return m_HasInstancingVariant; }
     void SetHasInstancingVariant(bool has) { m_HasInstancingVariant = has; }
 
@@ -100,8 +100,8 @@ public:
     // the vertex channel mask of the resolved vertex program, -1 without one and for passes
     // that are not normal passes.
     int32_t ApplyPass(int32_t stateKey, const ShaderPropertySheet* material, ShaderPassContext& context,
-                      const ShaderObject* shader, int32_t subKey, const GrabTextureTable* grabTextures,
-                      ProgramVariant** outResolved, const ShaderRenderStateOverride* stateOverride);
+                      const ShaderObject* shader, int32_t subKey, const PreparedGrabTable* grabTextures,
+                      ProgramVariant** outResolved, const RenderStateOverride* stateOverride);
 
     // A hash of what the pass's programs read of a material for a keyword set.
     uint32_t ComputeMaterialHash(const ShaderKeywordSet& keywords, const ShaderPropertySheet* material);
@@ -110,7 +110,7 @@ private:
     explicit ShaderPass(int32_t kind) : m_Kind(kind) {}
     int32_t ApplyNormalPass(int32_t stateKey, const ShaderPropertySheet* material, ShaderPassContext& context,
                             const ShaderObject* shader, ProgramVariant** outResolved,
-                            const ShaderRenderStateOverride* stateOverride);
+                            const RenderStateOverride* stateOverride);
     // Fills the six variants for the context's keywords, falling back to the error shader.
     void ResolvePrograms(const ShaderObject* shader, ProgramVariant** variants, const ShaderPassContext& context);
 
@@ -120,7 +120,7 @@ private:
     int32_t m_RefCount = 1;
     ShaderTagMap m_Tags;
     int32_t m_GrabTextureName = -1;
-    PropertyNameSet m_ReferencedProperties{kMemShader};
+    ReferencedPropertyList m_ReferencedProperties{kMemShader};
     bool m_HasInstancingVariant = false;
     ShaderPassType m_PassType = kPassAlways;
     uint32_t m_PassFlags = 0;

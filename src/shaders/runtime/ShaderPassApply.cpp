@@ -92,8 +92,8 @@ void SetDevicePrograms(GfxDevice& device, ProgramVariant* const* variants, const
 }
 
 int32_t ShaderPass::ApplyPass(int32_t stateKey, const ShaderPropertySheet* material, ShaderPassContext& context,
-                              const ShaderObject* shader, int32_t, const GrabTextureTable* grabTextures,
-                              ProgramVariant** outResolved, const ShaderRenderStateOverride* stateOverride)
+                              const ShaderObject* shader, int32_t, const PreparedGrabTable* grabTextures,
+                              ProgramVariant** outResolved, const RenderStateOverride* stateOverride)
 {
     if (!IsGfxDevice())
         return -1;
@@ -114,7 +114,7 @@ int32_t ShaderPass::ApplyPass(int32_t stateKey, const ShaderPropertySheet* mater
 
 int32_t ShaderPass::ApplyNormalPass(int32_t stateKey, const ShaderPropertySheet* material, ShaderPassContext& context,
                                     const ShaderObject* shader, ProgramVariant** outResolved,
-                                    const ShaderRenderStateOverride* stateOverride)
+                                    const RenderStateOverride* stateOverride)
 {
     GfxDevice& device = GetGfxDevice();
     ProgramVariant* variants[kShaderStageCount] = {};

@@ -12,7 +12,7 @@
 
 class RuntimeShader;
 class ShaderPass;
-struct GrabTextureTable;
+struct PreparedGrabTable;
 struct ShaderPassContext;
 
 // A shader as the run time sees it (the shader asset implements it).
@@ -68,7 +68,7 @@ class ShaderGrabOperations
 {
 public:
     virtual ~ShaderGrabOperations() = default;
-    virtual void BindPreparedGrab(ShaderPass&, ShaderPassContext&, const GrabTextureTable&) {}
+    virtual void BindPreparedGrab(ShaderPass&, ShaderPassContext&, const PreparedGrabTable&) {}
     virtual void GrabNow(ShaderPass&, ShaderPassContext&) {}
 };
 

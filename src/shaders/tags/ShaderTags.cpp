@@ -32,8 +32,15 @@ struct TagNameLess
 typedef stl_allocator<std::pair<const char* const, ShaderTagID>, kMemShaderId, 16> TagAllocator;
 typedef std::map<const char*, ShaderTagID, TagNameLess, TagAllocator> TagNameMap;
 
-std::atomic<TagNameMap*> gTags{nullptr};
-ReadWriteSpinLock gTagLock;
+// The process's tag texts and IDs: the first registered spelling of a text is kept, and the
+// lock lets lookups run beside registrations from loading threads.
+struct ShaderTagRegistry
+{
+    TagNameMap names;
+    ReadWriteSpinLock lock;
+};
+
+std::atomic<ShaderTagRegistry*> gRegistry{nullptr};
 
 Mutex& TagCreationMutex()
 {
@@ -71,27 +78,28 @@ char* CopyTagText(const char* text)
     return copy;
 }
 
-TagNameMap& Tags()
+ShaderTagRegistry& Registry()
 {
-    TagNameMap* tags = gTags.load(std::memory_order_acquire);
-    if (tags == nullptr)
+    ShaderTagRegistry* registry = gRegistry.load(std::memory_order_acquire);
+    if (registry == nullptr)
     {
         InitializeShaderTags();
-        tags = gTags.load(std::memory_order_acquire);
+        registry = gRegistry.load(std::memory_order_acquire);
     }
-    return *tags;
+    return *registry;
 }
 
-ShaderTagID RegisterTag(TagNameMap& tags, const char* text)
+ShaderTagID RegisterTag(ShaderTagRegistry& registry, const char* text)
 {
+    TagNameMap& tags = registry.names;
     {
-        ReadWriteSpinLock::ReadScope lock(gTagLock);
+        ReadWriteSpinLock::ReadScope lock(registry.lock);
         TagNameMap::const_iterator it = tags.find(text);
         if (it != tags.end())
             return it->second;
     }
     char* copy = CopyTagText(text);
-    ReadWriteSpinLock::WriteScope lock(gTagLock);
+    ReadWriteSpinLock::WriteScope lock(registry.lock);
     // Counted and looked up again under the writer lock: one ID per text, never shared.
     std::pair<TagNameMap::iterator, bool> inserted = tags.insert(std::make_pair(copy, ShaderTagID(tags.size())));
     if (!inserted.second)
@@ -103,25 +111,25 @@ ShaderTagID RegisterTag(TagNameMap& tags, const char* text)
 void InitializeShaderTags()
 {
     Mutex::AutoLock lock(TagCreationMutex());
-    if (gTags.load(std::memory_order_acquire) != nullptr)
+    if (gRegistry.load(std::memory_order_acquire) != nullptr)
         return;
-    TagNameMap* tags = TOLVA_NEW(TagNameMap, kMemShader)();
-    gTags.store(tags, std::memory_order_release);
+    ShaderTagRegistry* registry = TOLVA_NEW(ShaderTagRegistry, kMemShader)();
+    gRegistry.store(registry, std::memory_order_release);
     for (const char* text : kWellKnownTags)
-        RegisterTag(*tags, text);
+        RegisterTag(*registry, text);
     for (int32_t i = 0; i < kShaderPassTypeCount; ++i)
-        gPassTypeIDs[i] = RegisterTag(*tags, kPassTypeNames[i]);
+        gPassTypeIDs[i] = RegisterTag(*registry, kPassTypeNames[i]);
 }
 
 void CleanupShaderTags()
 {
     Mutex::AutoLock lock(TagCreationMutex());
-    TagNameMap* tags = gTags.exchange(nullptr, std::memory_order_acq_rel);
-    if (tags == nullptr)
+    ShaderTagRegistry* registry = gRegistry.exchange(nullptr, std::memory_order_acq_rel);
+    if (registry == nullptr)
         return;
-    for (TagNameMap::value_type& entry : *tags)
+    for (TagNameMap::value_type& entry : registry->names)
         TOLVA_FREE(kMemShader, const_cast<char*>(entry.first));
-    DeleteLabelled(tags, kMemShader);
+    DeleteLabelled(registry, kMemShader);
 }
 
 const char* GetShaderPassTypeName(ShaderPassType type)
@@ -131,7 +139,7 @@ const char* GetShaderPassTypeName(ShaderPassType type)
 
 ShaderTagID GetShaderPassTypeTagID(ShaderPassType type)
 {
-    Tags();
+    Registry();
     return type >= 0 && type < kShaderPassTypeCount ? gPassTypeIDs[type] : kShaderTagNone;
 }
 
@@ -144,16 +152,16 @@ ShaderTagID GetShaderTagID(const char* text)
 {
     if (text == nullptr || text[0] == '\0')
         return kShaderTagNone;
-    return RegisterTag(Tags(), text);
+    return RegisterTag(Registry(), text);
 }
 
 core::string GetShaderTagName(ShaderTagID id)
 {
     if (id == kShaderTagNone)
         return core::string(kMemShader);
-    TagNameMap& tags = Tags();
-    ReadWriteSpinLock::ReadScope lock(gTagLock);
-    for (const TagNameMap::value_type& entry : tags)
+    ShaderTagRegistry& registry = Registry();
+    ReadWriteSpinLock::ReadScope lock(registry.lock);
+    for (const TagNameMap::value_type& entry : registry.names)
     {
         if (entry.second == id)
             return core::string(entry.first, kMemShader);

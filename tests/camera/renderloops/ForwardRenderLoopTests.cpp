@@ -199,7 +199,7 @@ public:
         out.pixelRect = out.renderRect = RectInt(0, 0, 64, 32);
         return true;
     }
-    void BindPreparedGrab(ShaderPass& pass, ShaderPassContext& context, const GrabTextureTable& table) override
+    void BindPreparedGrab(ShaderPass& pass, ShaderPassContext& context, const PreparedGrabTable& table) override
     {
         ++prepared;
         GrabPass::BindPrepared(pass.GetGrabTextureName(), context, table);

@@ -63,7 +63,7 @@ TEST(GpuProgramParamSetTest, SealingSortsByShapeCountsTheClassesAndBoundsTheStre
 TEST(GpuProgramParamSetTest, PerDrawMatricesFillTheirSlotsAndOnlyTheLaterOnesBecomeValues)
 {
     GpuProgramParamSet params;
-    PropertyNameSet referenced(kMemTempAlloc);
+    ReferencedPropertyList referenced(kMemTempAlloc);
     const int32_t cb = params.AddConstantBuffer("TolvaPerDraw", 128, 0, kConstantBufferOrdinary);
     params.AddMatrixParam("tolva_ObjectToWorld", 0, 0, kShaderParamFloat, 4, 4, cb, -1, 3, &referenced);
     params.AddMatrixParam("_World2Object", 64, 0, kShaderParamFloat, 4, 4, -1, -1, 1, &referenced);
@@ -89,7 +89,7 @@ TEST(GpuProgramParamSetTest, PerDrawMatricesFillTheirSlotsAndOnlyTheLaterOnesBec
     EXPECT_EQ(params.constantBuffers[0].valueParams[0].name, GetPropertyID("tolva_MatrixV"));
 
     // Ordinary names only (tolva_MatrixV, _Time and white are built-in), sorted, once each.
-    PropertyNameSet expected(kMemTempAlloc);
+    ReferencedPropertyList expected(kMemTempAlloc);
     for (const char* name : {"_B", "_A"})
         InsertSortedPropertyName(expected, GetPropertyID(name));
     ASSERT_EQ(referenced.size(), expected.size());

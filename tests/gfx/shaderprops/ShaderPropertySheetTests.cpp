@@ -406,3 +406,30 @@ TEST(ShaderPropertySheetTest, FloatAndVectorOffsetsPointAtTheirValues)
         EXPECT_EQ(c.vector ? sheet.FindFloatOffset(c.name) : sheet.FindVectorOffset(c.name), -1);
     }
 }
+
+TEST(ShaderPropertySheetTest, FloatAndVectorEntriesAreFoundOnlyInTheirOwnKind)
+{
+    ShaderPropertySheet sheet;
+    EXPECT_EQ(sheet.FindFloat(5), -1) << "a sheet without properties";
+    EXPECT_EQ(sheet.FindVector(5), -1);
+    sheet.SetVector(7, Vector4f(1, 2, 3, 4));
+    sheet.SetFloat(5, 0.5f);
+    sheet.SetFloat(6, 1.5f);
+    sheet.SetVector(8, Vector4f(5, 6, 7, 8));
+    struct Case
+    {
+        int32_t name;
+        bool vector;
+        float first;
+    };
+    const Case cases[] = {{5, false, 0.5f}, {6, false, 1.5f}, {7, true, 1.0f}, {8, true, 5.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int32_t index = c.vector ? sheet.FindVector(c.name) : sheet.FindFloat(c.name);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(c.vector ? sheet.GetVector(index).x : sheet.GetFloat(index), c.first);
+        EXPECT_EQ(c.vector ? sheet.FindFloat(c.name) : sheet.FindVector(c.name), -1);
+    }
+    EXPECT_EQ(sheet.FindFloat(9), -1) << "an absent name";
+}

@@ -210,13 +210,13 @@ TEST_F(GrabPassTest, PreparedGrabsClampTheirRectangleAndGrabNamedTexturesOnce)
     namedPass->SetGrabTextureName(named);
     camera.state.renderRect = RectInt(-10, 0, 100, 50);
     {
-        GrabTextureTable table(kMemTest);
+        PreparedGrabTable table(kMemTest);
         EXPECT_TRUE(GrabPass::Prepare(table, *defaultPass, camera.state, context));
         EXPECT_TRUE(GrabPass::Prepare(table, *namedPass, camera.state, context));
         EXPECT_TRUE(GrabPass::Prepare(table, *namedPass, camera.state, context)) << "prepared already";
         EXPECT_EQ(pool.log.size(), 2u);
         EXPECT_TRUE(Grabs().empty()) << "preparing does not grab";
-        const GrabTextureTable::Record* record = table.Find(-1);
+        const PreparedGrabTable::Record* record = table.Find(-1);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->rect.x, 0);
         EXPECT_EQ(record->rect.width, 90);
@@ -239,13 +239,13 @@ TEST_F(GrabPassTest, PreparedGrabsClampTheirRectangleAndGrabNamedTexturesOnce)
         GrabPass::ReleaseTextures();
         RenderTexture* eye = MakeRenderTexture(64, 32);
         camera.state.stereoTargetTexture = eye;
-        GrabTextureTable stereo(kMemTest);
+        PreparedGrabTable stereo(kMemTest);
         ASSERT_TRUE(GrabPass::Prepare(stereo, *defaultPass, camera.state, context));
         EXPECT_EQ(stereo.Find(-1)->rect.width, 64);
         EXPECT_EQ(stereo.Find(-1)->rect.height, 32);
 
         pool.empty = true;
-        GrabTextureTable none(kMemTest);
+        PreparedGrabTable none(kMemTest);
         EXPECT_FALSE(GrabPass::Prepare(none, *namedPass, camera.state, context)) << "no texture, no record";
         EXPECT_EQ(none.Find(named), nullptr);
         GrabPass::RemoveGrabOperations();

@@ -421,6 +421,32 @@ TEST_F(ProceduralFixture, TwoMaterialsOfOnePrototypeShareOneHandleWithTheirOwnIn
     ExpectSolid(LastPixels(*TextureOf(*blue)), 16, 0, 0, 255, 255);
 }
 
+TEST_F(ProceduralFixture, InputsWithoutIdentifiersTakeThemFromAProbeLinkFirst)
+{
+    ProceduralTexture* texture = MakeProceduralTexture(kColorOutput);
+    ProceduralMaterial* material = Make<ProceduralMaterial>();
+    material->Reset();
+    material->SetName("Mat");
+    material->SetPackageID(kTestArchiveID);
+    ProceduralMaterialData& data = material->GetDataForWriting();
+    data.prototypeName = "Flat";
+    data.loadingBehavior = kProceduralLoadingGenerate;
+    // Identifiers 0: only the kit's description numbers are known.
+    data.inputs = {MakeMaterialInput("color", 0, 3, 0, {kColorOutput}, {1, 0, 1, 1}),
+                   MakeMaterialInput("$outputsize", 0, 8, 1, {kColorOutput, kImageOutput, kCheckerOutput}, {2, 2}),
+                   MakeMaterialInput("$randomseed", 0, 4, 2, {kCheckerOutput}), MakeMaterialInput("$time", 0, 0, 3, {}),
+                   MakeMaterialInput("image", 0, 5, 4, {kImageOutput}), MakeMaterialInput("level", 0, 4, 5, {})};
+    material->SetTextures({texture});
+    texture->SetSubstanceMaterialID(material->GetInstanceID());
+    LogCapture log;
+    material->AwakeAfterLoad(kDidLoadFromDisk);
+    Wait();
+    EXPECT_FALSE(log.Contains("Failed to pack substances (SubstanceInputDesc)"));
+    EXPECT_FALSE(material->GetData().IsFailed());
+    ASSERT_NE(nullptr, material->GetData().linkedHandle);
+    ExpectSolid(LastPixels(*texture), 16, 255, 0, 255, 255);
+}
+
 TEST_F(ProceduralFixture, ACloneLinkedAloneUsesTheStoredLinkedDataAndLeavesIt)
 {
     ProceduralMaterial* first = MakeMaterial({kColorOutput}, kProceduralLoadingGenerate, kSubstanceKeepLinkedData);

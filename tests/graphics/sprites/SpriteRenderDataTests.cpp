@@ -216,6 +216,41 @@ TEST_F(SpriteRenderDataTest, DrawBuffersTurnQuadsIntoTheirTriangles)
     EXPECT_FALSE(FillSpriteDrawBuffers(*rd.GetSharedMeshData(), *rd.GetMeshBuffers(), kShaderChannelMaskVertex, buffers, range, 0));
 }
 
+TEST_F(SpriteRenderDataTest, ChannelsTheMeshLacksComeFromOneDefaultStreamPerKind)
+{
+    SpriteRenderData rd;
+    rd.GenerateQuadMesh(Rectf(0, 0, 10, 10), Vector2f(0, 0), 10.0f);
+    rd.UpdateBuffers();
+    const uint32_t requiredBefore = GetGraphicsCaps().requiredShaderChannels;
+    GetGraphicsCaps().requiredShaderChannels = kShaderChannelMaskNormal | kShaderChannelMaskColor | kShaderChannelMaskTangent;
+    struct Case
+    {
+        const char* name;
+        uint32_t shaderChannels;
+        int32_t streams;
+    };
+    const uint32_t own = kShaderChannelMaskVertex | kShaderChannelMaskTexCoord0;
+    const Case cases[] = {
+        {"the mesh's own channels", own, 1},
+        {"normals", own | kShaderChannelMaskNormal, 2},
+        {"normals and tangents share their stream", own | kShaderChannelMaskNormal | kShaderChannelMaskTangent, 2},
+        {"colour has a stream of its own", own | kShaderChannelMaskNormal | kShaderChannelMaskColor, 3},
+        {"a channel the device does not need", own | kShaderChannelMaskTexCoord1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MeshDrawBuffers buffers;
+        DrawBuffersRange range;
+        ASSERT_TRUE(FillSpriteDrawBuffers(*rd.GetSharedMeshData(), *rd.GetMeshBuffers(), c.shaderChannels, buffers, range, 0));
+        EXPECT_EQ(buffers.streamCount, c.streams);
+        EXPECT_EQ(buffers.streams[0].buffer, rd.GetMeshBuffers()->streams[0].buffer);
+        for (int32_t i = 1; i < buffers.streamCount; ++i)
+            EXPECT_NE(buffers.streams[i].buffer, nullptr);
+    }
+    GetGraphicsCaps().requiredShaderChannels = requiredBefore;
+}
+
 TEST_F(SpriteRenderDataTest, SerializedFormConforms)
 {
     Texture2D* texture = MakeTexture(64, 64);

@@ -17,7 +17,7 @@
 namespace
 {
 // A null array loads nothing (the texture receives the placeholder).
-bool ImageConversionLoadImage(ScriptingObjectPtr managedTexture, ScriptingArrayPtr data, bool markNonReadable)
+bool Binding_ImageConversion_LoadImage(ScriptingObjectPtr managedTexture, ScriptingArrayPtr data, bool markNonReadable)
 {
     Texture2D& texture = GetNativeOrThrow<Texture2D>(managedTexture);
     const uint32_t length = ScriptingArrayLength(data);
@@ -28,7 +28,7 @@ bool ImageConversionLoadImage(ScriptingObjectPtr managedTexture, ScriptingArrayP
 }
 
 // The PNG file as a byte array, or null when the texture does not encode.
-ScriptingArrayPtr ImageConversionEncodeToPNG(ScriptingObjectPtr managedTexture)
+ScriptingArrayPtr Binding_ImageConversion_EncodeToPNG(ScriptingObjectPtr managedTexture)
 {
     Texture2D& texture = GetNativeOrThrow<Texture2D>(managedTexture);
     if (!texture.IsReadable())
@@ -48,6 +48,6 @@ ScriptingArrayPtr ImageConversionEncodeToPNG(ScriptingObjectPtr managedTexture)
 
 void RegisterImageConversionBindings(BindingRegistrar& registrar)
 {
-    registrar.Add("TolvaEngine.ImageConversion::LoadImage", &ImageConversionLoadImage);
-    registrar.Add("TolvaEngine.ImageConversion::EncodeToPNG", &ImageConversionEncodeToPNG);
+    registrar.Add("TolvaEngine.ImageConversion::LoadImage", &Binding_ImageConversion_LoadImage);
+    registrar.Add("TolvaEngine.ImageConversion::EncodeToPNG", &Binding_ImageConversion_EncodeToPNG);
 }

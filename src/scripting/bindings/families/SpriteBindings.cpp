@@ -81,7 +81,7 @@ void DataUtilityGetPadding(ScriptingObjectPtr sprite, Vector4f* padding)
 }
 void DataUtilityGetMinSize(ScriptingObjectPtr sprite, Vector2f* size) { *size = SpriteDataUtility::GetMinSize(NativeSprite(sprite)); }
 
-void SpriteAtlasManagerRegister(ScriptingObjectPtr atlas)
+void Binding_U2D_SpriteAtlasManager_Register(ScriptingObjectPtr atlas)
 {
     if (SpriteAtlasManager* manager = GetSpriteAtlasManager())
         manager->Register(atlas != nullptr ? ScriptingObjectGetInstanceID(atlas) : 0);
@@ -103,5 +103,5 @@ void RegisterSpriteBindings(BindingRegistrar& registrar)
     registrar.Add("TolvaEngine.Sprites.DataUtility::INTERNAL_CALL_GetOuterUV", &DataUtilityGetOuterUV);
     registrar.Add("TolvaEngine.Sprites.DataUtility::INTERNAL_CALL_GetPadding", &DataUtilityGetPadding);
     registrar.Add("TolvaEngine.Sprites.DataUtility::Internal_GetMinSize", &DataUtilityGetMinSize);
-    registrar.Add("TolvaEngine.U2D.SpriteAtlasManager::Register", &SpriteAtlasManagerRegister);
+    registrar.Add("TolvaEngine.U2D.SpriteAtlasManager::Register", &Binding_U2D_SpriteAtlasManager_Register);
 }
