@@ -213,8 +213,8 @@ void DetectGLESCaps(GLWrapperGLES& wrapper, GraphicsCaps& caps, int32_t& request
         return core::string(text != nullptr ? text : "");
     };
     caps.vendorName = driverString(0);
-    caps.deviceName = driverString(1);
-    caps.versionText = driverString(2);
+    caps.deviceName = driverString(GL_RENDERER - GL_VENDOR);
+    caps.versionText = driverString(GL_VERSION - GL_VENDOR);
     gles.forceClamped = HasCommandLineArgument("force-clamped");
     const bool clamped = gles.forceClamped;
     caps.driverText = "n/a";
@@ -342,7 +342,7 @@ void DetectGLESCaps(GLWrapperGLES& wrapper, GraphicsCaps& caps, int32_t& request
     }
     else
     {
-        gles.maxSamples = getInt(ext("GL_IMG_multisampled_render_to_texture") ? kMaxSamplesIMG : GL_MAX_SAMPLES);
+        gles.maxSamples = getInt(ext("GL_IMG_multisampled_render_to_texture") ? GL_MAX_SAMPLES_IMG : GL_MAX_SAMPLES);
         if (gles.maxSamples == 0)
         {
             caps.hasMultiSample = false;
@@ -427,7 +427,7 @@ void DetectGLESCaps(GLWrapperGLES& wrapper, GraphicsCaps& caps, int32_t& request
     caps.maxTextureArraySlices = (caps.featureFlags & kGfxFeature2DArrays) ? getInt(GL_MAX_ARRAY_TEXTURE_LAYERS) : 1;
     caps.maxAnisotropy = 1;
     if (!clamped && anyExt({"GL_EXT_texture_filter_anisotropic", "WEBKIT_EXT_texture_filter_anisotropic"}))
-        caps.maxAnisotropy = getInt(kMaxTextureMaxAnisotropy);
+        caps.maxAnisotropy = getInt(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT);
     caps.hasAnisoFilter = caps.maxAnisotropy > 1;
     gles.defaultRenderTextureFormat = 0;
     if (es)

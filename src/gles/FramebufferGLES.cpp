@@ -74,9 +74,9 @@ bool SameFramebuffer(const FramebufferHandleGLES& a, const FramebufferHandleGLES
 
 // ---- Keys and setups
 
-FramebufferKeyGLES FramebufferKeyGLES::FromSetup(const RenderTargetSetup& setup)
+FramebufferKey FramebufferKey::FromSetup(const RenderTargetSetup& setup)
 {
-    FramebufferKeyGLES key;
+    FramebufferKey key;
     int32_t count = std::clamp(setup.colorCount, 0, kMaxColors);
     if (count == 1 && !HasSurfaceStorage(setup.color[0]))
         count = 0;
@@ -103,7 +103,7 @@ FramebufferKeyGLES FramebufferKeyGLES::FromSetup(const RenderTargetSetup& setup)
     return key;
 }
 
-bool FramebufferKeyGLES::operator<(const FramebufferKeyGLES& other) const
+bool FramebufferKey::operator<(const FramebufferKey& other) const
 {
     if (colorCount != other.colorCount)
         return colorCount < other.colorCount;
@@ -126,7 +126,7 @@ bool FramebufferKeyGLES::operator<(const FramebufferKeyGLES& other) const
     return std::tie(mipLevel, depthSlice, cubeFace) < std::tie(other.mipLevel, other.depthSlice, other.cubeFace);
 }
 
-bool FramebufferKeyGLES::Refers(uint32_t texture, uint32_t renderbuffer, uint32_t stencilRenderbuffer) const
+bool FramebufferKey::Refers(uint32_t texture, uint32_t renderbuffer, uint32_t stencilRenderbuffer) const
 {
     // Zero names nothing.
     for (uint32_t i = 0; i < colorCount; ++i)
@@ -175,7 +175,7 @@ uint32_t FramebufferGLES::Target() const
 void FramebufferGLES::RegisterBackBuffer(const FramebufferHandleGLES& handle)
 {
     m_BackBufferSetup = MakeFramebufferSetup(&m_BackBufferColor, &m_BackBufferDepth);
-    m_Cache[FramebufferKeyGLES::FromSetup(m_BackBufferSetup)] = handle;
+    m_Cache[FramebufferKey::FromSetup(m_BackBufferSetup)] = handle;
     m_BackBufferFramebuffer = handle;
 }
 
@@ -220,14 +220,14 @@ void FramebufferGLES::CreateBackBuffer(const RenderSurfaceGLES& color, const Ren
 
 void FramebufferGLES::RegisterFramebuffer(const RenderTargetSetup& setup, const FramebufferHandleGLES& handle)
 {
-    m_Cache[FramebufferKeyGLES::FromSetup(setup)] = handle;
+    m_Cache[FramebufferKey::FromSetup(setup)] = handle;
 }
 
 // ---- Making framebuffers
 
 FramebufferHandleGLES FramebufferGLES::GetOrCreateFramebuffer(const RenderTargetSetup& setup)
 {
-    const FramebufferKeyGLES key = FramebufferKeyGLES::FromSetup(setup);
+    const FramebufferKey key = FramebufferKey::FromSetup(setup);
     auto found = m_Cache.find(key);
     if (found != m_Cache.end())
         return found->second;
@@ -652,7 +652,7 @@ void FramebufferGLES::InvalidateAttachments(const bool* colorFlags, bool depth, 
 
 // ---- Destroyed surfaces and context switches
 
-void FramebufferGLES::DeleteCachedFramebuffer(const FramebufferKeyGLES& key, FramebufferHandleGLES handle)
+void FramebufferGLES::DeleteCachedFramebuffer(const FramebufferKey& key, FramebufferHandleGLES handle)
 {
     if (handle.name == 0 || handle == kInvalidFramebufferGLES)
         return;

@@ -35,7 +35,7 @@ protected:
 };
 
 // The cache key of a setup; compared field by field in declaration order.
-struct FramebufferKeyGLES
+struct FramebufferKey
 {
     // A setup whose one colour has no storage counts none.
     uint32_t colorCount = 0;
@@ -49,8 +49,8 @@ struct FramebufferKeyGLES
     int32_t depthSlice = 0;
     int32_t cubeFace = 0;
 
-    static FramebufferKeyGLES FromSetup(const RenderTargetSetup& setup);
-    bool operator<(const FramebufferKeyGLES& other) const;
+    static FramebufferKey FromSetup(const RenderTargetSetup& setup);
+    bool operator<(const FramebufferKey& other) const;
     // Whether a framebuffer of this key has the surface's texture or renderbuffers attached.
     bool Refers(uint32_t texture, uint32_t renderbuffer, uint32_t stencilRenderbuffer) const;
 };
@@ -139,7 +139,7 @@ private:
     void ApplyViewport();
     void ApplyScissor();
     // Detaches and deletes the cached framebuffer; the entry is erased by the caller.
-    void DeleteCachedFramebuffer(const FramebufferKeyGLES& key, FramebufferHandleGLES handle);
+    void DeleteCachedFramebuffer(const FramebufferKey& key, FramebufferHandleGLES handle);
     // Purges every cached framebuffer that refers to the surface's names; answers whether
     // the framebuffer bound before was among them.
     bool PurgeFramebuffersOf(uint32_t texture, uint32_t renderbuffer, uint32_t stencilRenderbuffer, bool skipSystem,
@@ -148,7 +148,7 @@ private:
     void PurgePendingDestroyed();
     uint32_t Target() const;
 
-    std::map<FramebufferKeyGLES, FramebufferHandleGLES> m_Cache;
+    std::map<FramebufferKey, FramebufferHandleGLES> m_Cache;
     RenderTargetSetup m_BackBufferSetup;
     RenderTargetSetup m_BoundSetup;
     FramebufferHandleGLES m_BoundFramebuffer;

@@ -82,8 +82,8 @@ void GLTranslationTablesGLES::Build(const GraphicsCaps& caps, int32_t level)
     const uint32_t plain[4] = {GL_RED, GL_RG, GL_RGB, GL_RGBA};
     const uint32_t integer[4] = {GL_RED_INTEGER, GL_RG_INTEGER, GL_RGB_INTEGER, GL_RGBA_INTEGER};
 
-    set(1, kSR8, GL_RED, GL_UNSIGNED_BYTE, S);
-    set(2, kSRG8, GL_RG, GL_UNSIGNED_BYTE, S);
+    set(1, GL_SR8_EXT, GL_RED, GL_UNSIGNED_BYTE, S);
+    set(2, GL_SRG8_EXT, GL_RG, GL_UNSIGNED_BYTE, S);
     const GLFormatDescGLES srgb = {sized ? GL_SRGB8 : kSRGB, caps.hasSRGB && !sized ? kSRGB : GL_RGB, GL_UNSIGNED_BYTE, S};
     f[3] = f[63] = srgb;
     set(4, sized ? GL_SRGB8_ALPHA8 : kSRGBAlpha, caps.hasSRGB && !sized ? kSRGBAlpha : GL_RGBA, GL_UNSIGNED_BYTE, S);

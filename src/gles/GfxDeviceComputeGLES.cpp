@@ -182,7 +182,7 @@ TextureRecordGLES* GfxDeviceGLES::TextureBufferView(BufferGLES& buffer)
     if (view == nullptr)
     {
         const TextureID id = AllocateTextureID();
-        view = FindOrCreateTextureRecordGLES(id);
+        view = FindOrCreateTextureRecord(id);
         if (view == nullptr)
             return nullptr;
         view->glTarget = kGLTextureBuffer;

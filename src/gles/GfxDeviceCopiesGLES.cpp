@@ -13,7 +13,14 @@
 
 namespace
 {
-constexpr uint32_t kBarrierBits[13] = {0x1, 0x2, 0x4, 0x8, 0x20, 0x40, 0x80, 0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000};
+// Barrier bits in stamp order (the index of m_BarrierStamps).
+constexpr uint32_t kBarrierBits[13] = {
+    GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT, GL_ELEMENT_ARRAY_BARRIER_BIT,    GL_UNIFORM_BARRIER_BIT,
+    GL_TEXTURE_FETCH_BARRIER_BIT,       GL_SHADER_IMAGE_ACCESS_BARRIER_BIT, GL_COMMAND_BARRIER_BIT,
+    GL_PIXEL_BUFFER_BARRIER_BIT,        GL_TEXTURE_UPDATE_BARRIER_BIT,  GL_BUFFER_UPDATE_BARRIER_BIT,
+    GL_FRAMEBUFFER_BARRIER_BIT,         GL_TRANSFORM_FEEDBACK_BARRIER_BIT, GL_ATOMIC_COUNTER_BARRIER_BIT,
+    GL_SHADER_STORAGE_BARRIER_BIT};
+static_assert(GL_FRAMEBUFFER_BARRIER_BIT == 0x400 && GL_SHADER_STORAGE_BARRIER_BIT == 0x2000, "GL barrier bits");
 constexpr int32_t kTextureUpdateBarrier = 7;
 constexpr int32_t kPixelBufferBarrier = 6;
 constexpr int32_t kFramebufferBarrier = 9;

@@ -262,10 +262,10 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
     const RenderTargetSetup& active = CurrentFramebuffers().GetActiveSetup();
     const RenderSurfaceBase* firstColor = active.colorCount > 0 ? active.color[0] : nullptr;
     if (firstColor != nullptr && !HasSurfaceStorage(firstColor))
-        blend = WithColorWriteMaskGLES(m_State, blend, 0);
+        blend = WithColorWriteMask(m_State, blend, 0);
     else if (blend->sourceState.renderTargets[0].writeMask == 0)
         blend = m_State.noColorOutputBlendState;
-    ApplyBlendStateGLES(m_Api, m_State, blend, active.colorCount);
+    ApplyBlendState(m_Api, m_State, blend, active.colorCount);
 }
 
 void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
@@ -274,7 +274,7 @@ void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
     const RenderSurfaceBase* activeDepth = CurrentFramebuffers().GetActiveSetup().depth;
     if (activeDepth != nullptr && !HasSurfaceStorage(activeDepth))
         depth = m_State.noDepthState;
-    ApplyDepthStateGLES(m_Api, m_State, depth);
+    ApplyDepthState(m_Api, m_State, depth);
 }
 
 void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
@@ -350,7 +350,7 @@ void GfxDeviceGLES::UpdateViewProjectionMatrix()
 void GfxDeviceGLES::SetSRGBWrite(bool enable)
 {
     m_State.requestedSRGBWrite = enable;
-    ApplySRGBWriteGLES(m_Api, m_State);
+    ApplySRGBWrite(m_Api, m_State);
 }
 
 bool GfxDeviceGLES::GetSRGBWrite()
@@ -508,7 +508,7 @@ void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
             anySRGB = anySRGB || (setup.color[i] != nullptr && (setup.color[i]->flags & kSurfaceSRGB) != 0);
         const bool firstIsBackBuffer = setup.colorCount > 0 && setup.color[0] != nullptr && setup.color[0]->backBuffer;
         m_State.sRGBWriteBlockCount = !anySRGB && !firstIsBackBuffer ? 1 : 0;
-        ApplySRGBWriteGLES(m_Api, m_State);
+        ApplySRGBWrite(m_Api, m_State);
     }
     // The switch reset the viewport to the whole target: the stereo part puts the eye's back.
     if (m_RenderState.singlePassStereo != kSinglePassStereoNone)

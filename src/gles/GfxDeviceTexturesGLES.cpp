@@ -85,7 +85,7 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, const GfxTextureParams& 
 {
     if (params.dimension < kTexDim2D || params.dimension > kTexDimCubeArray)
         return;
-    TextureRecordGLES* record = FindOrCreateTextureRecordGLES(texture);
+    TextureRecordGLES* record = FindOrCreateTextureRecord(texture);
     if (record == nullptr)
         return;
     if (record->glName == 0)
@@ -101,7 +101,7 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, const GfxTextureParams& 
 
 TextureRecordGLES* GfxDeviceGLES::PrepareUpload(TextureID texture, uint32_t target)
 {
-    TextureRecordGLES* record = FindOrCreateTextureRecordGLES(texture);
+    TextureRecordGLES* record = FindOrCreateTextureRecord(texture);
     if (record == nullptr)
         return nullptr;
     if (record->glName == 0)
@@ -206,7 +206,7 @@ void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeText
 
 void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int32_t dimension)
 {
-    TextureRecordGLES* record = FindOrCreateTextureRecordGLES(texture);
+    TextureRecordGLES* record = FindOrCreateTextureRecord(texture);
     if (record == nullptr)
         return;
     record->glName = uint32_t(nativeTexture);
@@ -333,7 +333,7 @@ void GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceGLES& surface, uint32_t fo
     TextureRecordGLES* record = nullptr;
     if (surface.textureID.IsValid() && surface.renderbuffer == 0)
     {
-        record = FindOrCreateTextureRecordGLES(surface.textureID);
+        record = FindOrCreateTextureRecord(surface.textureID);
         if (record != nullptr)
         {
             if (record->glName == 0)
@@ -463,7 +463,7 @@ TextureID GfxDeviceGLES::RegisterExternalTexture(RenderSurfaceBase* surface, uin
         texture = AllocateTextureID();
     if (!texture.IsValid())
         return texture;
-    TextureRecordGLES* record = FindOrCreateTextureRecordGLES(texture);
+    TextureRecordGLES* record = FindOrCreateTextureRecord(texture);
     if (record == nullptr)
         return texture;
     record->glName = glName;
@@ -508,7 +508,7 @@ RenderSurfaceBase* GfxDeviceGLES::CreateSurfaceFromGL(RenderSurfaceBase* surface
     gles->stencilRenderbuffer = 0;
     if (texture.IsValid() && renderbuffer == 0)
     {
-        if (TextureRecordGLES* record = FindOrCreateTextureRecordGLES(texture))
+        if (TextureRecordGLES* record = FindOrCreateTextureRecord(texture))
         {
             if (record->glName == 0)
             {
@@ -542,7 +542,7 @@ std::pair<int32_t, int32_t> GfxDeviceGLES::CreateSparseTexture(TextureID texture
     // Without the extension there is no page commitment to call.
     if (!GetGraphicsCaps().hasSparseTextures || m_Api.gl.glTexPageCommitment == nullptr)
         return {1, 1};
-    TextureRecordGLES* record = FindOrCreateTextureRecordGLES(texture);
+    TextureRecordGLES* record = FindOrCreateTextureRecord(texture);
     if (record == nullptr)
         return {1, 1};
     if (record->glName == 0)
@@ -570,7 +570,7 @@ void GfxDeviceGLES::UpdateSparseTextureTile(TextureID texture, int32_t tileX, in
         return;
     const SparseTextureGLES entry = found->second;
     BindSurfaceTexture(texture);
-    TextureRecordGLES* record = FindOrCreateTextureRecordGLES(texture);
+    TextureRecordGLES* record = FindOrCreateTextureRecord(texture);
     if (record == nullptr)
         return;
     const int32_t x = tileX * entry.tileWidth;

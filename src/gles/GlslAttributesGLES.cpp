@@ -6,7 +6,7 @@
 #include "gfx/caps/GraphicsCaps.h"
 #include "gles/GLWrapperGLES.h"
 
-const GlslAttributeNameGLES kGlslAttributeNames[kGlslAttributeNameCount] = {
+const GlslAttributeNameGLES kGlslAttributeNameTable[kGlslAttributeNameCount] = {
     {"_glesVertex", 0},         {"in_POSITION0", 0},        {"_glesInternalTessPos", 0}, {"in_INTERNALTESSPOS0", 0},
     {"_glesNormal", 1},         {"in_NORMAL0", 1},          {"_glesColor", 2},           {"in_COLOR0", 2},
     {"_glesMultiTexCoord0", 3}, {"in_TEXCOORD0", 3},        {"_glesMultiTexCoord1", 4},  {"in_TEXCOORD1", 4},
@@ -22,7 +22,7 @@ bool BindGlslVertexAttributes(const char* vertexText, uint32_t program, uint32_t
     uint32_t mask = 0;
     // The table is in channel order, so a channel's names are adjacent and the location of the
     // channel just bound is count - 1.
-    for (const GlslAttributeNameGLES& entry : kGlslAttributeNames)
+    for (const GlslAttributeNameGLES& entry : kGlslAttributeNameTable)
     {
         if (vertexText == nullptr || std::strstr(vertexText, entry.name) == nullptr)
             continue;

@@ -11,7 +11,7 @@ struct GlslAttributeNameGLES
 };
 
 constexpr int32_t kGlslAttributeNameCount = 18;
-extern const GlslAttributeNameGLES kGlslAttributeNames[kGlslAttributeNameCount];
+extern const GlslAttributeNameGLES kGlslAttributeNameTable[kGlslAttributeNameCount];
 
 // Binds every known name found in the vertex text (a plain substring search) before the link.
 // Locations follow channels: each channel the text reads takes the next location, in channel

@@ -37,6 +37,29 @@ const char* OrUnknown(const char* name)
 {
     return name != nullptr ? name : "<unknown>";
 }
+
+// The buffer section of a prepared stream: (parameter index, buffer handle) pairs ended by -1.
+// Each named buffer is bound as the program's storage buffer; an index outside the list or a
+// null handle binds nothing. Returns the position after the -1.
+const uint8_t* ApplyBufferRecords(GfxDeviceGLES& device, const dynamic_array<BufferParam>& list, const uint8_t* position)
+{
+    for (;;)
+    {
+        int32_t index;
+        std::memcpy(&index, position, 4);
+        position += 4;
+        if (index == -1)
+            return position;
+        uint32_t handle;
+        std::memcpy(&handle, position, 4);
+        position += 4;
+        if (handle != 0 && index >= 0 && size_t(index) < list.size())
+        {
+            const BufferParam& buffer = list[size_t(index)];
+            device.BindProgramComputeBuffer(buffer.index, ComputeBufferID(handle), buffer.backendValue, buffer.counterOffset);
+        }
+    }
+}
 } // namespace
 
 std::array<std::string, 6> SplitGlslStageTexts(const std::string& source)
@@ -307,22 +330,7 @@ void GlslGpuProgramGLES::SetParameterValues(uint32_t stamp, const GpuProgramPara
         return;
     // One program serves every stage: its textures are the vertex stage's.
     position = ApplyTextureBlock(position, device, kShaderVertex);
-    for (;;)
-    {
-        int32_t index;
-        std::memcpy(&index, position, 4);
-        position += 4;
-        if (index == -1)
-            break;
-        uint32_t handle;
-        std::memcpy(&handle, position, 4);
-        position += 4;
-        if (handle != 0 && index >= 0 && size_t(index) < params.bufferParams.size())
-        {
-            const BufferParam& buffer = params.bufferParams[size_t(index)];
-            device.BindProgramComputeBuffer(buffer.index, ComputeBufferID(handle), buffer.backendValue, buffer.counterOffset);
-        }
-    }
+    position = ApplyBufferRecords(device, params.bufferParams, position);
     ApplySamplerBlock(position, device, kShaderVertex);
 }
 

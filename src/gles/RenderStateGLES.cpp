@@ -91,7 +91,7 @@ const RasterStateGLES* CreateRasterStateGLES(DeviceStateGLES& state, const GfxRa
     return state.stateObjects.FindOrCreate(desc);
 }
 
-void ApplyBlendStateGLES(GLWrapperGLES& wrapper, DeviceStateGLES& state, const BlendStateGLES* blend, int32_t targetCount)
+void ApplyBlendState(GLWrapperGLES& wrapper, DeviceStateGLES& state, const BlendStateGLES* blend, int32_t targetCount)
 {
     if (blend == nullptr || blend == state.currentBlendState)
         return;
@@ -130,7 +130,7 @@ void ApplyBlendStateGLES(GLWrapperGLES& wrapper, DeviceStateGLES& state, const B
         wrapper.Disable(kGLEnableSampleAlphaToCoverage);
 }
 
-void ApplyDepthStateGLES(GLWrapperGLES& wrapper, DeviceStateGLES& state, const DepthStateGLES* depth)
+void ApplyDepthState(GLWrapperGLES& wrapper, DeviceStateGLES& state, const DepthStateGLES* depth)
 {
     if (depth == nullptr || depth == state.currentDepthState)
         return;
@@ -195,7 +195,7 @@ void SetRasterStateGLES(GLWrapperGLES& wrapper, DeviceStateGLES& state, const Ra
     }
 }
 
-void ApplySRGBWriteGLES(GLWrapperGLES& wrapper, DeviceStateGLES& state)
+void ApplySRGBWrite(GLWrapperGLES& wrapper, DeviceStateGLES& state)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (!caps.hasSRGB)
@@ -220,7 +220,7 @@ uint32_t GetFrontFaceGLES(bool userBackfaceMode, bool cullingFlip)
     return userBackfaceMode == cullingFlip ? GL_CW : GL_CCW;
 }
 
-const BlendStateGLES* WithColorWriteMaskGLES(DeviceStateGLES& state, const BlendStateGLES* blend, uint8_t mask)
+const BlendStateGLES* WithColorWriteMask(DeviceStateGLES& state, const BlendStateGLES* blend, uint8_t mask)
 {
     const BlendStateGLES* base = blend != nullptr ? blend : state.currentBlendState;
     GfxBlendState desc = base != nullptr ? base->sourceState : GfxBlendState();
@@ -233,7 +233,7 @@ const BlendStateGLES* WithColorWriteMaskGLES(DeviceStateGLES& state, const Blend
     return changed ? CreateBlendStateGLES(state, desc) : base;
 }
 
-const DepthStateGLES* WithDepthWriteGLES(DeviceStateGLES& state, const DepthStateGLES* depth, bool write)
+const DepthStateGLES* WithDepthWrite(DeviceStateGLES& state, const DepthStateGLES* depth, bool write)
 {
     const DepthStateGLES* base = depth != nullptr ? depth : state.currentDepthState;
     if (base != nullptr && base->sourceState.depthWrite == write)
@@ -243,7 +243,7 @@ const DepthStateGLES* WithDepthWriteGLES(DeviceStateGLES& state, const DepthStat
     return CreateDepthStateGLES(state, desc);
 }
 
-const StencilStateGLES* WithStencilWriteMaskGLES(DeviceStateGLES& state, const StencilStateGLES* stencil, uint8_t mask)
+const StencilStateGLES* WithStencilWriteMask(DeviceStateGLES& state, const StencilStateGLES* stencil, uint8_t mask)
 {
     const StencilStateGLES* base = stencil != nullptr ? stencil : state.currentStencilState;
     if (base != nullptr && base->sourceState.writeMask == mask)
@@ -259,19 +259,19 @@ void ClearCurrentFramebufferGLES(GLWrapperGLES& wrapper, DeviceStateGLES& state,
     uint32_t mask = 0;
     if (color)
     {
-        ApplyBlendStateGLES(wrapper, state, WithColorWriteMaskGLES(state, nullptr, 15), 1);
+        ApplyBlendState(wrapper, state, WithColorWriteMask(state, nullptr, 15), 1);
         mask |= GL_COLOR_BUFFER_BIT;
         if (GetGraphicsCaps().gles.hasCoverageSamples)
             mask |= kCoverageBufferBit;
     }
     if (depth)
     {
-        ApplyDepthStateGLES(wrapper, state, WithDepthWriteGLES(state, nullptr, true));
+        ApplyDepthState(wrapper, state, WithDepthWrite(state, nullptr, true));
         mask |= GL_DEPTH_BUFFER_BIT;
     }
     if (stencil)
     {
-        SetStencilStateGLES(wrapper, state, WithStencilWriteMaskGLES(state, nullptr, 255), state.currentStencilRef);
+        SetStencilStateGLES(wrapper, state, WithStencilWriteMask(state, nullptr, 255), state.currentStencilRef);
         mask |= GL_STENCIL_BUFFER_BIT;
     }
     wrapper.Clear(mask, colorValue, false, stencilValue, depthValue);

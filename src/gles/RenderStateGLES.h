@@ -15,8 +15,8 @@ const StencilStateGLES* CreateStencilStateGLES(DeviceStateGLES& state, const Gfx
 const RasterStateGLES* CreateRasterStateGLES(DeviceStateGLES& state, const GfxRasterState& desc);
 
 // Applies a blend object to the first targetCount colour targets; nothing when it is current.
-void ApplyBlendStateGLES(GLWrapperGLES& wrapper, DeviceStateGLES& state, const BlendStateGLES* blend, int32_t targetCount);
-void ApplyDepthStateGLES(GLWrapperGLES& wrapper, DeviceStateGLES& state, const DepthStateGLES* depth);
+void ApplyBlendState(GLWrapperGLES& wrapper, DeviceStateGLES& state, const BlendStateGLES* blend, int32_t targetCount);
+void ApplyDepthState(GLWrapperGLES& wrapper, DeviceStateGLES& state, const DepthStateGLES* depth);
 // Nothing when both equal the current ones.
 void SetStencilStateGLES(GLWrapperGLES& wrapper, DeviceStateGLES& state, const StencilStateGLES* stencil, int32_t ref);
 // raster null re-applies the current one. The device's global depth bias and slope are added
@@ -24,15 +24,15 @@ void SetStencilStateGLES(GLWrapperGLES& wrapper, DeviceStateGLES& state, const S
 void SetRasterStateGLES(GLWrapperGLES& wrapper, DeviceStateGLES& state, const RasterStateGLES* raster,
                         const GfxDeviceRenderState& deviceState);
 // Follows the requested flag when sRGB writes can be switched.
-void ApplySRGBWriteGLES(GLWrapperGLES& wrapper, DeviceStateGLES& state);
+void ApplySRGBWrite(GLWrapperGLES& wrapper, DeviceStateGLES& state);
 // GL winding of the user backface mode and the culling flip.
 uint32_t GetFrontFaceGLES(bool userBackfaceMode, bool cullingFlip);
 
 // The cached object equal to the given one (null: the current one) but for every target's
 // write mask, the depth write, or the stencil write mask.
-const BlendStateGLES* WithColorWriteMaskGLES(DeviceStateGLES& state, const BlendStateGLES* blend, uint8_t mask);
-const DepthStateGLES* WithDepthWriteGLES(DeviceStateGLES& state, const DepthStateGLES* depth, bool write);
-const StencilStateGLES* WithStencilWriteMaskGLES(DeviceStateGLES& state, const StencilStateGLES* stencil, uint8_t mask);
+const BlendStateGLES* WithColorWriteMask(DeviceStateGLES& state, const BlendStateGLES* blend, uint8_t mask);
+const DepthStateGLES* WithDepthWrite(DeviceStateGLES& state, const DepthStateGLES* depth, bool write);
+const StencilStateGLES* WithStencilWriteMask(DeviceStateGLES& state, const StencilStateGLES* stencil, uint8_t mask);
 
 // Clears the bound framebuffer with every channel, the depth and the whole stencil writable.
 void ClearCurrentFramebufferGLES(GLWrapperGLES& wrapper, DeviceStateGLES& state, bool color, bool depth, bool stencil,

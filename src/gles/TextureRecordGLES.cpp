@@ -21,7 +21,7 @@ TextureRecordGLES* EnterTextureRecordGLES(TextureID texture, TextureRecordGLES* 
     return held;
 }
 
-TextureRecordGLES* FindOrCreateTextureRecordGLES(TextureID texture)
+TextureRecordGLES* FindOrCreateTextureRecord(TextureID texture)
 {
     if (TextureRecordGLES* record = FindTextureRecordGLES(texture))
         return record;

@@ -29,7 +29,7 @@ struct TextureRecordGLES
 TextureRecordGLES* FindTextureRecordGLES(TextureID texture);
 // The ID's record, made with the defaults above and entered in the map when absent; null when
 // there is no texture map.
-TextureRecordGLES* FindOrCreateTextureRecordGLES(TextureID texture);
+TextureRecordGLES* FindOrCreateTextureRecord(TextureID texture);
 // Enters a record made elsewhere; an ID that already has one keeps it and `record` is freed.
 // Answers the record the map holds.
 TextureRecordGLES* EnterTextureRecordGLES(TextureID texture, TextureRecordGLES* record);

@@ -41,7 +41,7 @@ protected:
     }
     TextureRecordGLES* Texture(int32_t id, uint32_t internalFormat = 0x8058)
     {
-        TextureRecordGLES* record = FindOrCreateTextureRecordGLES(TextureID(id));
+        TextureRecordGLES* record = FindOrCreateTextureRecord(TextureID(id));
         record->glName = uint32_t(900 + id);
         record->internalFormat = internalFormat;
         return record;

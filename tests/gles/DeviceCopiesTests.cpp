@@ -39,7 +39,7 @@ protected:
     }
     TextureRecordGLES* Record(int32_t id, uint32_t format, int32_t size = 256)
     {
-        TextureRecordGLES* record = FindOrCreateTextureRecordGLES(TextureID(id));
+        TextureRecordGLES* record = FindOrCreateTextureRecord(TextureID(id));
         record->glName = uint32_t(900 + id);
         record->format = format;
         record->width = record->height = size;

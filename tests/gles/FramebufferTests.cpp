@@ -145,7 +145,7 @@ TEST_F(FramebufferTest, ColourWithoutStorageKeysAsNoColour)
     color.flags |= kSurfaceNoStorage;
     RenderSurfaceGLES& depth = MakeDepthRenderbuffer(78);
     const RenderTargetSetup setup = MakeFramebufferSetup(&color, &depth);
-    EXPECT_EQ(FramebufferKeyGLES::FromSetup(setup).colorCount, 0u);
+    EXPECT_EQ(FramebufferKey::FromSetup(setup).colorCount, 0u);
     // The same key as the depth alone.
     const FramebufferHandleGLES handle = fb().GetOrCreateFramebuffer(setup);
     EXPECT_EQ(fb().FramebufferForDepthSurface(&depth), handle);

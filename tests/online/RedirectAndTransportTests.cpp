@@ -448,6 +448,42 @@ TEST_F(WebRequestTest, RedirectBodiesAreDroppedButA304BodyIsKept)
         SetWWWConnectionProvider(nullptr);
     }
 }
+// A status of 400 or more makes the transport's result the generic HTTP error; the headers
+// the connection reports land in the response's map and a body of an error status is kept.
+TEST_F(WebRequestTest, AnErrorStatusFailsTheRequestAndKeepsItsHeadersAndBody)
+{
+    struct Case
+    {
+        int status;
+        int32_t error;
+    } cases[] = {{404, kWebErrorGenericHTTPError}, {503, kWebErrorGenericHTTPError}, {399 + 1, kWebErrorGenericHTTPError},
+                 {200, 0}};
+    for (const Case& c : cases)
+    {
+        ScriptedConnections connections([&](WWWTransport& t) {
+            t.OnResponseStatus(c.status);
+            t.OnResponseHeader("X-Served-By", "edge-7");
+            t.OnResponseHeadersDone(4);
+            t.OnDataReceived("page", 4, 4);
+            t.OnConnectionFinished();
+        });
+        SetWWWConnectionProvider(&connections);
+        DownloadHandlerBuffer* buffer = nullptr;
+        TolvaWebRequest* request = NewRequest("http://127.0.0.1:1/", &buffer);
+        ASSERT_EQ(request->Begin(), 0);
+        ASSERT_TRUE(Wait(request));
+        EXPECT_EQ(request->GetError(), c.error) << c.status;
+        EXPECT_EQ(request->GetResponseCode(), c.status);
+        const HeaderHelper headers = request->GetResponseHeaders();
+        const std::string* servedBy = headers.Find("X-Served-By");
+        ASSERT_NE(servedBy, nullptr) << c.status;
+        EXPECT_EQ(*servedBy, "edge-7");
+        EXPECT_EQ(Text(buffer), "page") << c.status;
+        request->Release();
+        SetWWWConnectionProvider(nullptr);
+    }
+}
+
 TEST_F(WebRequestTest, MethodTextsReachTheConnection)
 {
     struct Case

@@ -184,7 +184,7 @@ void PlayerTest::TearDown()
     SetBuildSettingsQueries(nullptr);
     SetPlayerLoopFrameStartHook(nullptr);
     SetIsGameWorldRunning(true);
-    SetIsBatchMode(false);
+    SetBatchModeFlag(false);
 }
 
 void PlayerTest::TimeFrame(double seconds)

@@ -328,11 +328,11 @@ TEST_F(ComputeShaderKernelsTest, CounterOperationsNeedStorageAndACounterType)
     GfxBuffer destination(desc);
     desc.bufferID = 0;
     GfxBuffer noStorage(desc);
-    ComputeBufferCounters::SetCounterValue(device, &counter, ComputeBufferCounters::kAppend, 5);
-    ComputeBufferCounters::SetCounterValue(device, &counter, 0, 6);
-    ComputeBufferCounters::SetCounterValue(device, &noStorage, ComputeBufferCounters::kCounter, 7);
+    ComputeBuffer::SetCounterValue(device, &counter, ComputeBuffer::kAppend, 5);
+    ComputeBuffer::SetCounterValue(device, &counter, 0, 6);
+    ComputeBuffer::SetCounterValue(device, &noStorage, ComputeBuffer::kCounter, 7);
     LogCapture log;
-    ComputeBufferCounters::CopyCount(device, &counter, ComputeBufferCounters::kCounter, &destination, 6);
+    ComputeBuffer::CopyCount(device, &counter, ComputeBuffer::kCounter, &destination, 6);
     EXPECT_TRUE(log.Contains("dstOffsetBytes must be a multiple of 4")) << log.Text();
     EXPECT_EQ(device.calls, (std::vector<std::string>{"counter 7 5", "copy 7 8 6"}));
 }

@@ -637,7 +637,7 @@ void CommandBufferExecutor::RunCompute(int32_t kind, const uint8_t* payload)
     {
         const auto& r = Read<CopyCounterValue>(payload);
         if (r.source != nullptr && r.destination != nullptr)
-            ComputeBufferCounters::CopyCount(device, r.source->buffer, r.source->typeBits, r.destination->buffer,
+            ComputeBuffer::CopyCount(device, r.source->buffer, r.source->typeBits, r.destination->buffer,
                                              r.destinationOffset);
         break;
     }
@@ -645,7 +645,7 @@ void CommandBufferExecutor::RunCompute(int32_t kind, const uint8_t* payload)
     {
         const auto& r = Read<SetRandomWriteTargetBuffer>(payload);
         if (r.buffer != nullptr && r.preserveCounter == 0)
-            ComputeBufferCounters::SetCounterValue(device, r.buffer->buffer, r.buffer->typeBits, 0);
+            ComputeBuffer::SetCounterValue(device, r.buffer->buffer, r.buffer->typeBits, 0);
         device.SetRandomWriteTargetBuffer(r.slot, r.buffer != nullptr ? r.buffer->handle : ComputeBufferID());
         break;
     }

@@ -99,7 +99,7 @@ const char* FindFirstCommandLineValue(const char* name)
 }
 
 bool IsBatchMode() { return gBatchMode; }
-void SetIsBatchMode(bool batchMode) { gBatchMode = batchMode; }
+void SetBatchModeFlag(bool batchMode) { gBatchMode = batchMode; }
 bool IsTestRun() { return gTestRun; }
 bool IsAutomated() { return gAutomated; }
 bool IsInteractiveSession() { return !gBatchMode && !gAutomated && !gTestRun; }

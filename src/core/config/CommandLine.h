@@ -28,7 +28,7 @@ const char* FindFirstCommandLineValue(const char* name);
 bool IsCommandLineValue(const char* argument);
 
 bool IsBatchMode();
-void SetIsBatchMode(bool batchMode);
+void SetBatchModeFlag(bool batchMode);
 bool IsTestRun();
 bool IsAutomated();
 // True when none of batch mode, automated and test run is set.

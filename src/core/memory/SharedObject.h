@@ -1,16 +1,15 @@
 #pragma once
-// The reference count and memory label of an object that several owners share: it is made
-// with one reference, and the release that drops the last one destroys it and frees it with
-// the label it was made under. ThreadSafe counts atomically, for objects that owners on
-// different threads (the render thread among them) hold at once.
+// Intrusive reference counting for records that several owners hold, on one thread or across
+// threads. A record starts with one reference and remembers the label it was allocated with;
+// whoever drops the last reference destroys it (through T's destructor, virtual where T is a
+// base) and frees it with that label, so no owner needs to know who else holds it.
 #include <atomic>
 #include <cstdint>
 #include <type_traits>
 
-#include "core/memory/MemLabel.h"
 #include "core/memory/MemoryManager.h"
 
-template<class T, bool ThreadSafe>
+template<class T, bool kThreadSafe>
 class SharedObject
 {
 public:
@@ -20,27 +19,35 @@ public:
 
     void AddRef()
     {
-        if constexpr (ThreadSafe)
+        if constexpr (kThreadSafe)
             m_RefCount.fetch_add(1, std::memory_order_relaxed);
         else
             ++m_RefCount;
     }
 
-    void Release()
+    // Drops one reference; the last one destroys the record and frees it with its label.
+    // True when this call freed it.
+    bool Release()
     {
-        bool last;
-        if constexpr (ThreadSafe)
-            last = m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1;
-        else
-            last = --m_RefCount == 0;
-        if (last)
-            DeleteLabelled(static_cast<T*>(this), m_Label);
+        if constexpr (kThreadSafe)
+        {
+            // Acquire-release: every other owner's use of the record happens before the delete.
+            if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+                return false;
+        }
+        else if (--m_RefCount != 0)
+        {
+            return false;
+        }
+        const MemLabelId label = m_Label;
+        DeleteLabelled(static_cast<T*>(this), label);
+        return true;
     }
 
     int32_t GetRefCount() const
     {
-        if constexpr (ThreadSafe)
-            return m_RefCount.load(std::memory_order_relaxed);
+        if constexpr (kThreadSafe)
+            return m_RefCount.load(std::memory_order_acquire);
         else
             return m_RefCount;
     }
@@ -51,14 +58,15 @@ protected:
 
 private:
     MemLabelId m_Label;
-    std::conditional_t<ThreadSafe, std::atomic<int32_t>, int32_t> m_RefCount{1};
+    std::conditional_t<kThreadSafe, std::atomic<int32_t>, int32_t> m_RefCount{1};
 };
 
+// A record shared between threads (the main thread, jobs and the render thread).
 template<class T>
 class ThreadSharedObject : public SharedObject<T, true>
 {
 public:
-    explicit ThreadSharedObject(MemLabelId label) : SharedObject<T, true>(label) {}
+    using SharedObject<T, true>::SharedObject;
 
 protected:
     ~ThreadSharedObject() = default;

@@ -279,6 +279,23 @@ bool IsRealGfxDeviceThreadOwner()
     return pthread_equal(GetCurrentThreadID(), gRealDeviceOwner) != 0;
 }
 
+void SyncPendingJobsOnMainDevice()
+{
+    if (gMainDevice != nullptr)
+        gMainDevice->SyncPendingJobs();
+}
+
+bool IsGpuRequestCompleteOnRealDevice(GfxGpuRequestHandle handle)
+{
+    return gRealDevice != nullptr && gRealDevice->IsGpuRequestComplete(handle);
+}
+
+void ReleaseGpuRequestOnRealDevice(GfxGpuRequestHandle handle)
+{
+    if (gRealDevice != nullptr)
+        gRealDevice->ReleaseGpuRequest(handle);
+}
+
 void DestroyGfxDevice()
 {
     if (gMainDevice == nullptr)
@@ -319,7 +336,7 @@ void GfxDeviceFrameMaintenance()
 {
     if (gMainDevice == nullptr || gMainDevice->SkipsFrameMaintenance())
         return;
-    gMainDevice->SyncPendingJobs();
+    SyncPendingJobsOnMainDevice();
     gMainDevice->DynamicVBOFrameAdvance(DynamicVBO::AdvanceFrame());
     GfxDeviceServices& services = GetGfxDeviceServices();
     if (services.HasGpuRequestQueue())

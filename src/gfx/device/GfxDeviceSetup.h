@@ -69,6 +69,12 @@ bool IsRealGfxDevice();
 void SetRealGfxDevice(GfxDevice* device);
 void SetRealGfxDeviceThreadOwnership(ThreadId owner);
 bool IsRealGfxDeviceThreadOwner();
+// The device steps that pending-job syncs and the deferred GPU request queue take: the job
+// sync of the device the engine renders through (nothing without one), and a request's
+// completion query and release on the real device (not complete, and nothing, without one).
+void SyncPendingJobsOnMainDevice();
+bool IsGpuRequestCompleteOnRealDevice(GfxGpuRequestHandle handle);
+void ReleaseGpuRequestOnRealDevice(GfxGpuRequestHandle handle);
 
 // What other layers make with each main device and forget before it goes: the first list runs
 // at the end of InitializeGfxDevice, the second at the start of DestroyGfxDevice (the device

@@ -14,24 +14,24 @@ public:
     explicit GfxStateObjectCache(MemLabelId label = kMemGfxDevice) : m_Label(label) {}
     ~GfxStateObjectCache()
     {
-        FreeAll(m_Blend);
-        FreeAll(m_Depth);
-        FreeAll(m_Stencil);
-        FreeAll(m_Raster);
+        FreeAll(m_BlendStates);
+        FreeAll(m_DepthStates);
+        FreeAll(m_StencilStates);
+        FreeAll(m_RasterStates);
     }
     GfxStateObjectCache(const GfxStateObjectCache&) = delete;
     GfxStateObjectCache& operator=(const GfxStateObjectCache&) = delete;
 
     // created (when given) tells whether the object was made by this call.
-    Blend* FindOrCreate(const GfxBlendState& state, bool* created = nullptr) { return FindOrCreateIn(m_Blend, state, created); }
-    Depth* FindOrCreate(const GfxDepthState& state, bool* created = nullptr) { return FindOrCreateIn(m_Depth, state, created); }
+    Blend* FindOrCreate(const GfxBlendState& state, bool* created = nullptr) { return FindOrCreateIn(m_BlendStates, state, created); }
+    Depth* FindOrCreate(const GfxDepthState& state, bool* created = nullptr) { return FindOrCreateIn(m_DepthStates, state, created); }
     Stencil* FindOrCreate(const GfxStencilState& state, bool* created = nullptr)
     {
-        return FindOrCreateIn(m_Stencil, state, created);
+        return FindOrCreateIn(m_StencilStates, state, created);
     }
     Raster* FindOrCreate(const GfxRasterState& state, bool* created = nullptr)
     {
-        return FindOrCreateIn(m_Raster, state, created);
+        return FindOrCreateIn(m_RasterStates, state, created);
     }
 
 private:
@@ -62,10 +62,10 @@ private:
     }
 
     MemLabelId m_Label;
-    std::vector<Blend*> m_Blend;
-    std::vector<Depth*> m_Depth;
-    std::vector<Stencil*> m_Stencil;
-    std::vector<Raster*> m_Raster;
+    std::vector<Blend*> m_BlendStates;
+    std::vector<Depth*> m_DepthStates;
+    std::vector<Stencil*> m_StencilStates;
+    std::vector<Raster*> m_RasterStates;
 };
 
 typedef GfxStateObjectCache<DeviceBlendState, DeviceDepthState, DeviceStencilState, DeviceRasterState> GfxDeviceStateCache;

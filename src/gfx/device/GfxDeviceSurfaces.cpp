@@ -130,8 +130,7 @@ void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)
     if (surface == nullptr || surface->backBuffer)
         return;
     // No pending job may still write into the surface.
-    if (IsGfxDevice())
-        GetGfxDevice().SyncPendingJobs();
+    SyncPendingJobsOnMainDevice();
     if (QualifiesForDynamicResolution(surface))
         GetDynamicResolutionRegistry().UnregisterSurface(surface, 0);
     DestroyRenderSurfaceStorage(surface);

@@ -79,7 +79,7 @@ void PlayerGfxDeviceAdapter::SetDeviceValue(int32_t value)
 
 void PlayerGfxDeviceAdapter::FinishPendingFrameWork()
 {
-    GetGfxDevice().SyncPendingJobs();
+    SyncPendingJobsOnMainDevice();
 }
 
 void PlayerGfxDeviceAdapter::FinishRendering()

@@ -50,7 +50,7 @@ public:
             ReadInPlace(sizeof(T) * count, alignment != 0 ? alignment : GfxCommandWriter::ItemAlignment<T>()));
     }
 
-    // A data block as GfxCommandWriter::WriteDataBlock wrote it. Pointer form gives the
+    // A data block as GfxCommandWriter::WriteBufferData wrote it. Pointer form gives the
     // writer's address; streamed data is gathered into scratch; in-line data is read in place,
     // after releasing everything before it so the writer can go on while the block is used.
     const void* ReadDataBlock(size_t size, bool pointerForm, dynamic_array<uint8_t>& scratch);

@@ -87,7 +87,7 @@ public:
     // has consumed the command): its address, then a submit. A ring takes more than half its
     // capacity as streamed data; everything else goes in line between two submits, so the
     // reader may already work on what came before while a large copy goes in.
-    void WriteDataBlock(const void* data, size_t size, bool pointerForm)
+    void WriteBufferData(const void* data, size_t size, bool pointerForm)
     {
         if (pointerForm)
         {

@@ -35,7 +35,7 @@ GfxDeviceClient::GfxDeviceClient(MemLabelId label, bool threaded, size_t queueSi
 {
     m_Threaded = threaded;
     CreateStreams(threaded ? queueSize : 0);
-    m_Worker = CreateGfxDeviceWorker(m_Contexts[0].stream);
+    m_Worker = NewWorker(m_Contexts[0].stream);
     if (m_Threaded && m_Worker == nullptr)
     {
         // A queue nobody reads would fill up and stall: without a worker the client forwards.

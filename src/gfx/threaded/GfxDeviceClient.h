@@ -38,7 +38,7 @@ public:
     static constexpr int32_t kScissorUnset = -1;
 
     // threaded: the client owns a command queue of queueSize bytes and a worker reads it.
-    // Without a worker maker (CreateGfxDeviceWorker) the client cannot be threaded and runs as
+    // Without a worker (NewWorker) the client cannot be threaded and runs as
     // in mode 1.
     GfxDeviceClient(MemLabelId label, bool threaded, size_t queueSize = kCommandQueueSize);
     // Sends the worker its quit command, deletes the streams and the worker, then destroys the
@@ -386,6 +386,8 @@ public:
     VertexDeclaration* RealDeclarationFor(VertexDeclaration* declaration) const { return RealDeclaration(declaration); }
 
 private:
+    // The worker over a stream: the render worker, or the maker a test installed.
+    static GfxDeviceWorker* NewWorker(ThreadedStreamBuffer* stream);
     // A stream the client records into, with the state a display-list recording keeps.
     struct RecordingContext
     {

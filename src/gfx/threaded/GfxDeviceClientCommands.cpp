@@ -433,7 +433,7 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t programType, const uint8_t
     request.sourceSize = sourceSize;
     request.params = &params;
     request.result = &program;
-    m_Worker->QueueProgramRequest(&request);
+    m_Worker->EnqueueProgramRequest(&request);
     // Into the command queue even while a display list records: the program is needed now.
     m_QueueWriter.Write<uint32_t>(kGfxCmdCreateGpuProgram);
     m_QueueWriter.Submit();
@@ -566,7 +566,7 @@ void GfxDeviceClient::WriteTextureUpload(GfxCommandId id, TextureID texture, con
     GfxCommandWriter& writer = BeginCommand(id);
     writer.Write(GfxCmdTextureUpload{texture.m_ID, upload});
     const bool pointerForm = pointerFormAllowed && (upload.uploadFlags & kTextureUploadDataOutlivesCall) != 0;
-    writer.WriteDataBlock(upload.data, upload.data != nullptr ? upload.dataSize : 0, pointerForm);
+    writer.WriteBufferData(upload.data, upload.data != nullptr ? upload.dataSize : 0, pointerForm);
     EndCommand(id);
 }
 
@@ -680,7 +680,7 @@ void GfxDeviceClient::UploadTextureLevel(TextureID texture, int32_t mipLevel, in
     GfxCommandWriter& writer = BeginCommand(kGfxCmdUploadTextureLevel);
     writer.Write(GfxCmdTextureLevel{texture.m_ID, mipLevel, width, height, format, bytes});
     if (bytes > 0)
-        writer.WriteDataBlock(data, bytes, false);
+        writer.WriteBufferData(data, bytes, false);
     EndCommand(kGfxCmdUploadTextureLevel);
 }
 
@@ -939,7 +939,7 @@ void GfxDeviceClient::SetComputeBufferData(ComputeBufferID buffer, const void* d
     writer.Write(buffer);
     writer.Write(uint64_t(size));
     writer.Write(uint64_t(offset));
-    writer.WriteDataBlock(data, size, false);
+    writer.WriteBufferData(data, size, false);
     EndCommand(kGfxCmdSetComputeBufferData);
 }
 

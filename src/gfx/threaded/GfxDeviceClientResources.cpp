@@ -60,7 +60,7 @@ GfxBuffer* GfxDeviceClient::CreateBuffer(const GfxBufferDesc& desc, const void* 
     writer.Write(static_cast<const void*>(buffer));
     writer.Write(GfxCmdBool{uint8_t(initialData != nullptr ? 1 : 0)});
     if (initialData != nullptr)
-        writer.WriteDataBlock(initialData, desc.size, false);
+        writer.WriteBufferData(initialData, desc.size, false);
     EndCommand(kGfxCmdCreateBuffer);
     return buffer;
 }
@@ -73,7 +73,7 @@ void GfxDeviceClient::UpdateBuffer(GfxBuffer* buffer, const void* data)
     GfxCommandWriter& writer = BeginCommand(kGfxCmdUpdateBuffer);
     writer.Write(GfxCmdBufferUpdate{client, uint32_t(data != nullptr ? 1 : 0)});
     if (data != nullptr)
-        writer.WriteDataBlock(data, client->GetDesc().size, false);
+        writer.WriteBufferData(data, client->GetDesc().size, false);
     EndCommand(kGfxCmdUpdateBuffer);
 }
 
@@ -108,7 +108,7 @@ void GfxDeviceClient::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
     {
         GfxCommandWriter& writer = BeginCommand(kGfxCmdEndBufferWrite);
         writer.Write(GfxCmdBufferWrite{client, client->stagingOffset, bytesWritten});
-        writer.WriteDataBlock(client->stagingBlock, bytesWritten, false);
+        writer.WriteBufferData(client->stagingBlock, bytesWritten, false);
         EndCommand(kGfxCmdEndBufferWrite);
     }
     MemoryFree(client->stagingBlock, kMemGfxThread);

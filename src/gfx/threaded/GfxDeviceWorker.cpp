@@ -9,6 +9,7 @@
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/device/RenderPassSetup.h"
 #include "gfx/threaded/ClientResourceHandles.h"
+#include "gfx/threaded/GfxDeviceClient.h"
 #include "gfx/threaded/GfxRenderWorker.h"
 
 namespace
@@ -23,7 +24,7 @@ GfxDeviceWorkerCreateFunction SetGfxDeviceWorkerCreateFunction(GfxDeviceWorkerCr
     return previous;
 }
 
-GfxDeviceWorker* CreateGfxDeviceWorker(ThreadedStreamBuffer* stream)
+GfxDeviceWorker* GfxDeviceClient::NewWorker(ThreadedStreamBuffer* stream)
 {
     if (gCreateWorker != nullptr)
         return gCreateWorker(stream);
@@ -132,7 +133,7 @@ void GfxDeviceWorker::TakeDeviceBack()
     SignalReply();
 }
 
-void GfxDeviceWorker::QueueProgramRequest(GpuProgramRequest* request)
+void GfxDeviceWorker::EnqueueProgramRequest(GpuProgramRequest* request)
 {
     AtomicQueueNode* node =
         static_cast<AtomicQueueNode*>(TOLVA_MALLOC_ALIGNED(kMemThread, sizeof(AtomicQueueNode), 16));

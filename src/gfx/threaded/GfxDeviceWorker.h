@@ -98,7 +98,7 @@ public:
     // Copies the real device's statistics for the client.
     void PublishStats();
     // Queues a program request for the next ServeProgramRequests (any thread).
-    void QueueProgramRequest(GpuProgramRequest* request);
+    void EnqueueProgramRequest(GpuProgramRequest* request);
     // Makes every program queued so far on the real device, storing each result before
     // waking its requester.
     void ServeProgramRequests();
@@ -128,9 +128,9 @@ private:
     std::atomic<bool> m_OwnsDevice{false};
 };
 
-// Makes the worker for a client's stream, allocated with the graphics device's label: the
-// render worker (GfxRenderWorker) unless a maker is installed (tests install theirs).
+// The client makes its worker (GfxDeviceClient::NewWorker), allocated with the graphics
+// device's label: the render worker (GfxRenderWorker) unless a maker is installed (tests
+// install theirs).
 typedef GfxDeviceWorker* (*GfxDeviceWorkerCreateFunction)(ThreadedStreamBuffer* stream);
 // Null removes it; returns the previous one.
 GfxDeviceWorkerCreateFunction SetGfxDeviceWorkerCreateFunction(GfxDeviceWorkerCreateFunction create);
-GfxDeviceWorker* CreateGfxDeviceWorker(ThreadedStreamBuffer* stream);

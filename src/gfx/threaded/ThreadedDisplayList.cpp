@@ -9,14 +9,6 @@
 #include "gfx/shaderprops/ShaderPropertyResolve.h"
 #include "gfx/threaded/GfxDeviceClient.h"
 
-void GfxDisplayList::Release()
-{
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
-        return;
-    const MemLabelId label = m_Label;
-    DeleteLabelled(this, label);
-}
-
 ThreadedDisplayList::ThreadedDisplayList(GfxDeviceClient& client, const void* bytes, size_t size,
                                          const ValuePatchSet& patches, const DisplayListSavedState& state)
     : GfxDisplayList(client.GetMemoryLabel())

@@ -15,6 +15,7 @@
 
 #include "core/containers/dynamic_array.h"
 #include "core/memory/MemLabel.h"
+#include "core/memory/SharedObject.h"
 #include "gfx/device/GfxDeviceTypes.h"
 #include "gfx/programs/ParameterValueStream.h"
 
@@ -22,25 +23,15 @@ class GfxDeviceClient;
 class ShaderPropertySheet;
 struct BuiltinShaderParamValues;
 
-class GfxDisplayList
+// At the last Release the list is destroyed and freed with the label it was made with.
+class GfxDisplayList : public ThreadSharedObject<GfxDisplayList>
 {
 public:
-    explicit GfxDisplayList(MemLabelId label) : m_Label(label) {}
+    explicit GfxDisplayList(MemLabelId label) : ThreadSharedObject(label) {}
     virtual ~GfxDisplayList() = default;
-    GfxDisplayList(const GfxDisplayList&) = delete;
-    GfxDisplayList& operator=(const GfxDisplayList&) = delete;
 
     // Replays the recorded calls with the values of properties (null: no sheet).
     virtual void Call(const ShaderPropertySheet* properties) = 0;
-
-    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
-    // At zero the list is destroyed and freed with the label it was made with.
-    void Release();
-    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
-
-private:
-    MemLabelId m_Label;
-    std::atomic<int32_t> m_RefCount{1};
 };
 
 // What a recording leaves in the client's current state when the list is called.

@@ -40,11 +40,10 @@ void GpuRequestQueue::Process()
         pending.swap(m_Pending);
     }
     std::vector<GfxGpuRequestHandle> waiting;
-    const bool hasDevice = IsRealGfxDevice();
     for (GfxGpuRequestHandle handle : pending)
     {
-        if (hasDevice && GetRealGfxDevice().IsGpuRequestComplete(handle))
-            GetRealGfxDevice().ReleaseGpuRequest(handle);
+        if (IsGpuRequestCompleteOnRealDevice(handle))
+            ReleaseGpuRequestOnRealDevice(handle);
         else
             waiting.push_back(handle);
     }

@@ -25,7 +25,6 @@ public:
     bool GetImageReference(ImageReference& out, int32_t image, int32_t mip) const;
     ImageReference GetImageReference(int32_t image, int32_t mip) const;
 
-    MemLabelId GetMemLabel() const { return GetLabel(); }
     uint8_t* GetData() { return m_Data.data(); }
     const uint8_t* GetData() const { return m_Data.data(); }
     size_t GetDataSize() const { return m_Data.size(); }

@@ -352,7 +352,7 @@ void ComputeShaderKernels::Dispatch(uint32_t kernel, uint32_t groupsX, uint32_t 
     DispatchComputeShader(int32_t(kernel), groupsX, groupsY, groupsZ);
 }
 
-namespace ComputeBufferCounters
+namespace ComputeBuffer
 {
 void SetCounterValue(GfxDevice& device, GfxBuffer* buffer, uint32_t typeBits, uint32_t value)
 {
@@ -371,4 +371,4 @@ void CopyCount(GfxDevice& device, GfxBuffer* source, uint32_t sourceTypeBits, Gf
         device.CopyComputeBufferCount(ComputeBufferID(source->GetDesc().bufferID), ComputeBufferID(destination->GetDesc().bufferID),
                                               offset);
 }
-} // namespace ComputeBufferCounters
+} // namespace ComputeBuffer

@@ -122,7 +122,7 @@ ComputeTextureSkipQuery GetComputeTextureSkipQuery();
 
 // Counter operations of compute buffers: only buffers with storage (a buffer ID) and of the
 // append (bit 1) or counter (bit 2) type take part.
-namespace ComputeBufferCounters
+namespace ComputeBuffer
 {
 inline constexpr uint32_t kAppend = 0x2;
 inline constexpr uint32_t kCounter = 0x4;

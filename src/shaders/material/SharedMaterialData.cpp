@@ -8,12 +8,12 @@
 #include "shaders/shader/Shader.h"
 
 SharedMaterialData::SharedMaterialData(MemLabelId label_)
-    : label(label_), properties(label_), disabledPasses(label_)
+    : ThreadSharedObject(label_), properties(label_), disabledPasses(label_)
 {
 }
 
 SharedMaterialData::SharedMaterialData(MemLabelId label_, const SharedMaterialData& other)
-    : label(label_),
+    : ThreadSharedObject(label_),
       shader(other.shader),
       properties(other.properties.GetMemLabel(), other.properties),
       keywords(other.keywords),
@@ -37,16 +37,6 @@ SharedMaterialData* SharedMaterialData::Create()
 SharedMaterialData* SharedMaterialData::CreateCopy(const SharedMaterialData& other)
 {
     return TOLVA_NEW(SharedMaterialData, kMemMaterial)(kMemMaterial, other);
-}
-
-void SharedMaterialData::Release()
-{
-    // Acquire-release: the last holder sees every other holder's reads finished.
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-    {
-        SharedMaterialData* self = this;
-        DeleteLabelled(self, label);
-    }
 }
 
 ShaderTagID SharedMaterialData::GetTag(ShaderTagID tag) const

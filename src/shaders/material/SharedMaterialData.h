@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/containers/dynamic_array.h"
+#include "core/memory/SharedObject.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "shaders/tags/ShaderTags.h"
@@ -20,7 +21,7 @@ class ShaderPass;
 struct PreparedGrabTable;
 struct ShaderPassContext;
 
-class SharedMaterialData
+class SharedMaterialData : public ThreadSharedObject<SharedMaterialData>
 {
 public:
     enum Flags : uint32_t
@@ -35,15 +36,10 @@ public:
     // Every field but the reference count (1); the sheet keeps the source's label.
     SharedMaterialData(MemLabelId label, const SharedMaterialData& other);
     virtual ~SharedMaterialData();
-    SharedMaterialData(const SharedMaterialData&) = delete;
-    SharedMaterialData& operator=(const SharedMaterialData&) = delete;
 
     // Made with one reference (label Material); the last Release destroys the record.
     static SharedMaterialData* Create();
     static SharedMaterialData* CreateCopy(const SharedMaterialData& other);
-    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
-    void Release();
-    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
 
     bool HasFlag(uint32_t flag) const { return (flags & flag) != 0; }
     void SetFlag(uint32_t flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
@@ -62,7 +58,6 @@ public:
     void SetTag(ShaderTagID tag, ShaderTagID value);
     void RemoveTag(ShaderTagID tag);
 
-    MemLabelId label;
     Shader* shader = nullptr;
     ShaderPropertySheet properties;
     ShaderKeywordSet keywords;
@@ -72,7 +67,4 @@ public:
     int32_t ownerMaterial = 0;
     dynamic_array<int32_t> disabledPasses;
     TagMap tags;
-
-private:
-    std::atomic<int32_t> m_RefCount{1};
 };

@@ -220,7 +220,7 @@ void PlayerFrameStep(bool batch)
 {
     if (gShutDown)
         return;
-    SetIsBatchMode(batch);
+    SetBatchModeFlag(batch);
     SetPlayerLoopRendersFrame(!batch);
     PlayerLoop();
 

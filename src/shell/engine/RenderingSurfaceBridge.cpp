@@ -88,7 +88,7 @@ RenderSurfaceBase* CreateEngineSurfaceFromGLES(RenderSurfaceBase* existing, bool
     {
         if (!texture.IsValid())
             texture = device->AllocateTextureID();
-        if (TextureRecordGLES* record = FindOrCreateTextureRecordGLES(texture))
+        if (TextureRecordGLES* record = FindOrCreateTextureRecord(texture))
         {
             record->glName = glTexture;
             record->glTarget = GL_TEXTURE_2D;
@@ -186,7 +186,7 @@ bool SetBackBufferSize(BackBufferTextureRecord& record, int32_t api, RenderSurfa
         return true;
     if (!record.textureID.IsValid())
         record.textureID = device->AllocateTextureID();
-    if (TextureRecordGLES* texture = FindOrCreateTextureRecordGLES(record.textureID))
+    if (TextureRecordGLES* texture = FindOrCreateTextureRecord(record.textureID))
     {
         texture->glName = sourceRecord->glName;
         texture->glTarget = GL_TEXTURE_2D;

@@ -95,7 +95,7 @@ TEST_F(CommandLineTest, ProcessFlags)
         EXPECT_EQ(IsInteractiveSession(), !c.batch && !c.test && !c.automated);
     }
     Parse({"player"});
-    SetIsBatchMode(true);
+    SetBatchModeFlag(true);
     EXPECT_TRUE(IsBatchMode());
     EXPECT_FALSE(IsInteractiveSession());
     Parse({"player"});

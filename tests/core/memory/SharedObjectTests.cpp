@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -8,65 +9,113 @@
 
 namespace
 {
-int gDestroyed = 0;
+std::atomic<int> gDestroyed{0};
 
-class PlainShared : public SharedObject<PlainShared, false>
+// A base whose virtual destructor the last release must reach through the derived record.
+class SharedBase : public ThreadSharedObject<SharedBase>
 {
 public:
-    explicit PlainShared(MemLabelId label) : SharedObject<PlainShared, false>(label) {}
-    ~PlainShared() { ++gDestroyed; }
+    explicit SharedBase(MemLabelId label) : ThreadSharedObject(label) {}
+    virtual ~SharedBase() = default;
 };
 
-class ThreadShared : public ThreadSharedObject<ThreadShared>
+class SharedDerived final : public SharedBase
 {
 public:
-    explicit ThreadShared(MemLabelId label) : ThreadSharedObject<ThreadShared>(label) {}
-    virtual ~ThreadShared() { ++gDestroyed; }
+    explicit SharedDerived(MemLabelId label) : SharedBase(label) {}
+    ~SharedDerived() override { gDestroyed.fetch_add(1); }
 };
 
-template<class T>
-class SharedObjectTest : public ::testing::Test
+class SingleThreadRecord final : public SharedObject<SingleThreadRecord, false>
 {
-protected:
-    SharedObjectTest() { gDestroyed = 0; }
+public:
+    explicit SingleThreadRecord(MemLabelId label) : SharedObject(label) {}
+    ~SingleThreadRecord() { gDestroyed.fetch_add(1); }
 };
-using SharedKinds = ::testing::Types<PlainShared, ThreadShared>;
-TYPED_TEST_SUITE(SharedObjectTest, SharedKinds);
+
+// Holds a record with extra references, drops them one by one and reports, per drop, whether
+// it freed the record and how many records were destroyed after it.
+template<class Record>
+std::vector<std::pair<bool, int>> DropAll(Record* record, int extraReferences)
+{
+    for (int i = 0; i < extraReferences; ++i)
+        record->AddRef();
+    std::vector<std::pair<bool, int>> drops;
+    for (int i = 0; i <= extraReferences; ++i)
+    {
+        const bool freed = record->Release();
+        drops.emplace_back(freed, gDestroyed.load());
+    }
+    return drops;
+}
 } // namespace
 
-TYPED_TEST(SharedObjectTest, TheLastReleaseDestroysTheObjectOnce)
-{
-    TypeParam* object = TOLVA_NEW(TypeParam, kMemDefault)(kMemDefault);
-    EXPECT_EQ(object->GetRefCount(), 1);
-    EXPECT_EQ(object->GetMemLabel(), kMemDefault);
-    object->AddRef();
-    EXPECT_EQ(object->GetRefCount(), 2);
-    // A count of 2 only drops to 1.
-    object->Release();
-    EXPECT_EQ(gDestroyed, 0);
-    EXPECT_EQ(object->GetRefCount(), 1);
-    object->Release();
-    EXPECT_EQ(gDestroyed, 1);
-}
-
-TEST(ThreadSharedObjectTest, OwnersOnManyThreadsReleaseItExactlyOnce)
+TEST(SharedObject, StartsWithOneReferenceAndKeepsItsLabel)
 {
     gDestroyed = 0;
-    ThreadShared* object = TOLVA_NEW(ThreadShared, kMemDefault)(kMemDefault);
+    SharedBase* shared = TOLVA_NEW(SharedDerived, kMemGfxThread)(kMemGfxThread);
+    SingleThreadRecord* single = TOLVA_NEW(SingleThreadRecord, kMemGfxDevice)(kMemGfxDevice);
+    EXPECT_EQ(shared->GetRefCount(), 1);
+    EXPECT_EQ(single->GetRefCount(), 1);
+    EXPECT_EQ(shared->GetMemLabel().identifier, kMemGfxThread.identifier);
+    EXPECT_EQ(single->GetMemLabel().identifier, kMemGfxDevice.identifier);
+    shared->AddRef();
+    single->AddRef();
+    EXPECT_EQ(shared->GetRefCount(), 2);
+    EXPECT_EQ(single->GetRefCount(), 2);
+    EXPECT_FALSE(shared->Release());
+    EXPECT_FALSE(single->Release());
+    EXPECT_TRUE(shared->Release());
+    EXPECT_TRUE(single->Release());
+    EXPECT_EQ(gDestroyed.load(), 2);
+}
+
+TEST(SharedObject, OnlyTheLastReleaseDestroysTheRecord)
+{
+    struct Row
+    {
+        int extraReferences;
+        bool threadSafe;
+    };
+    const Row rows[] = {{0, true}, {1, true}, {4, true}, {0, false}, {3, false}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "extra " << row.extraReferences << " thread-safe " << row.threadSafe);
+        gDestroyed = 0;
+        const std::vector<std::pair<bool, int>> drops =
+            row.threadSafe ? DropAll<SharedBase>(TOLVA_NEW(SharedDerived, kMemGfxThread)(kMemGfxThread), row.extraReferences)
+                           : DropAll(TOLVA_NEW(SingleThreadRecord, kMemDefault)(kMemDefault), row.extraReferences);
+        ASSERT_EQ(drops.size(), size_t(row.extraReferences + 1));
+        for (size_t i = 0; i + 1 < drops.size(); ++i)
+        {
+            EXPECT_FALSE(drops[i].first) << "drop " << i;
+            EXPECT_EQ(drops[i].second, 0) << "drop " << i;
+        }
+        EXPECT_TRUE(drops.back().first);
+        EXPECT_EQ(drops.back().second, 1);
+    }
+}
+
+TEST(SharedObject, ReleasesFromManyThreadsDestroyOnce)
+{
+    gDestroyed = 0;
     constexpr int kThreads = 8;
-    constexpr int kRounds = 1000;
-    for (int i = 0; i < kThreads * kRounds; ++i)
-        object->AddRef();
-    std::vector<std::thread> owners;
+    constexpr int kDropsPerThread = 2000;
+    SharedBase* record = TOLVA_NEW(SharedDerived, kMemGfxThread)(kMemGfxThread);
+    for (int i = 0; i < kThreads * kDropsPerThread - 1; ++i)
+        record->AddRef();
+    std::atomic<int> freedBy{0};
+    std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
-        owners.emplace_back([object] {
-            for (int i = 0; i < kRounds; ++i)
-                object->Release();
+    {
+        threads.emplace_back([record, &freedBy] {
+            for (int i = 0; i < kDropsPerThread; ++i)
+                if (record->Release())
+                    freedBy.fetch_add(1);
         });
-    for (std::thread& owner : owners)
-        owner.join();
-    EXPECT_EQ(gDestroyed, 0);
-    EXPECT_EQ(object->GetRefCount(), 1);
-    object->Release();
-    EXPECT_EQ(gDestroyed, 1);
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(freedBy.load(), 1);
+    EXPECT_EQ(gDestroyed.load(), 1);
 }

@@ -323,6 +323,44 @@ TEST_F(GfxDeviceSetupTest, FrameMaintenanceRunsOnlyForADeviceThatDoesNotSkipIt)
     EXPECT_EQ(services.events, (std::vector<std::string>{"ProcessGpuRequestQueue", "ProcessGpuRequestQueue"}));
 }
 
+// Job syncs go to the device the engine renders through; GPU request queries and releases
+// to the real device, which differs from it when a device client stands in front.
+TEST_F(GfxDeviceSetupTest, JobSyncsReachTheMainDeviceAndGpuRequestsTheRealDevice)
+{
+    ScopedCommandLine commandLine({"p", "-force-gfx-direct"});
+    GetGfxThreadingModeFromArguments();
+    RecordingGfxServices services;
+    ScopedShellHooks shell(kTolvaRenderingAPIMetal);
+    SetGfxDeviceCreateOverride(&CreateTracedDevice);
+    ASSERT_NE(InitializeGfxDevice(), nullptr);
+    GfxDeviceRecording& main = static_cast<GfxDeviceRecording&>(GetGfxDevice());
+    GfxDeviceRecording real(kMemGfxDevice, kGfxRendererNull);
+    const struct
+    {
+        const char* name;
+        GfxDeviceRecording* realDevice;
+        std::vector<std::string> mainCalls;
+        std::vector<std::string> realCalls;
+        bool complete;
+    } rows[] = {
+        {"a real device behind the main one", &real, {"SyncPendingJobs"}, {"IsGpuRequestComplete", "ReleaseGpuRequest"}, true},
+        {"the main device is the real one", &main, {"SyncPendingJobs", "IsGpuRequestComplete", "ReleaseGpuRequest"}, {}, true},
+        {"no real device", nullptr, {"SyncPendingJobs"}, {}, false},
+    };
+    for (const auto& row : rows)
+    {
+        SetRealGfxDevice(row.realDevice);
+        main.ClearCalls();
+        real.ClearCalls();
+        SyncPendingJobsOnMainDevice();
+        EXPECT_EQ(IsGpuRequestCompleteOnRealDevice(7), row.complete) << row.name;
+        ReleaseGpuRequestOnRealDevice(7);
+        EXPECT_EQ(main.GetCallNames(), row.mainCalls) << row.name;
+        EXPECT_EQ(real.GetCallNames(), row.realCalls) << row.name;
+    }
+    SetRealGfxDevice(&main);
+}
+
 TEST_F(GfxDeviceSetupTest, TheNullDevicePassesItsStatisticsToThePresentNotice)
 {
     ScopedCommandLine commandLine({"p", "-null-gfx-device"});

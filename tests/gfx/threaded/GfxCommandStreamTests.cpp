@@ -127,7 +127,7 @@ TEST(GfxCommandStreamTest, DataBlocksGoInlineUpToHalfTheRingAndStreamedBeyondBut
         writer.Write(uint64_t(c.size));
         writer.Write(uint64_t(0));
         const size_t start = stream.GetWritePosition();
-        writer.WriteDataBlock(data.data(), data.size(), false);
+        writer.WriteBufferData(data.data(), data.size(), false);
         writer.Submit();
         if (c.form == kGfxDataBlockInline)
         {

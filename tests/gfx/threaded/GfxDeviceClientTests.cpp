@@ -418,6 +418,79 @@ TEST(GfxDeviceClientTest, BufferWritesStageTheWholeBufferAndAnEmptyWriteRecordsN
     DeleteLabelled(proxy, kMemGfxThread);
 }
 
+// Geometry-job handles live in the client's own table: only a live one is released and
+// recorded (by its 24-bit slot index); completing all jobs releases every live handle first.
+TEST(GfxDeviceClientTest, GeometryJobHandlesAreReleasedOnlyWhileLiveInTheClientsTable)
+{
+    ClientOverRecording device(true);
+    GfxDeviceClient& client = *device.client;
+    const uint32_t first = client.AllocateGeometryJobHandle();
+    const uint32_t second = client.AllocateGeometryJobHandle();
+    ASSERT_NE(first, second);
+    device.SubmitAndDrain();
+
+    const struct
+    {
+        const char* name;
+        bool complete;
+        uint32_t handle;
+        std::vector<uint32_t> ids;
+        int32_t index;
+    } steps[] = {
+        {"a live handle", false, first, {kGfxCmdReleaseGeometryJobHandle}, int32_t(first & 0xFFFFFFu)},
+        {"the same handle again", false, first, {}, -1},
+        {"all jobs", true, 0, {kGfxCmdCompleteGeometryJobs}, -1},
+        {"a handle the completion released", false, second, {}, -1},
+    };
+    for (const auto& step : steps)
+    {
+        if (step.complete)
+            client.CompleteGeometryJobs();
+        else
+            client.ReleaseGeometryJobHandle(step.handle);
+        const std::vector<GfxDecodedCommand> commands = device.SubmitAndDrain();
+        std::vector<uint32_t> ids;
+        for (const GfxDecodedCommand& command : commands)
+            ids.push_back(command.id);
+        EXPECT_EQ(ids, step.ids) << step.name;
+        if (step.index >= 0 && commands.size() == 1)
+        {
+            EXPECT_EQ(commands[0].Value<int32_t>(0), step.index) << step.name;
+        }
+    }
+}
+
+// When the capabilities ask for fixed default buffers, the client hands out wrappers of the
+// real device's two default vertex buffers, made again for each real device it is given.
+TEST(GfxDeviceClientTest, DefaultVertexBuffersWrapTheRealDevicesOwn)
+{
+    ScopedTestWorkers workers;
+    const bool previous = GetGraphicsCaps().requiresDefaultVertexBuffers;
+    GetGraphicsCaps().requiresDefaultVertexBuffers = true;
+    GfxDeviceClient* client = TOLVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, false);
+    GfxDeviceRecording* real = TOLVA_NEW(GfxDeviceRecording, kMemGfxDevice)(kMemGfxDevice, kGfxRendererNull);
+    real->CreateDefaultVertexBuffers();
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        client->SetRealDevice(real);
+        for (int32_t kind : {kDefaultVertexBufferColorsAndCoords, kDefaultVertexBufferNormalTangent})
+        {
+            uint32_t realStride = 0;
+            uint32_t stride = 0;
+            GfxBuffer* realBuffer = real->GetDefaultVertexBuffer(kind, 1, &realStride);
+            ASSERT_NE(realBuffer, nullptr) << kind;
+            GfxBuffer* wrapper = client->GetDefaultVertexBuffer(kind, 1, &stride);
+            ASSERT_NE(wrapper, nullptr) << kind;
+            EXPECT_NE(wrapper, realBuffer) << kind;
+            EXPECT_EQ(static_cast<ThreadedBuffer*>(wrapper)->realBuffer, realBuffer) << kind;
+            EXPECT_EQ(wrapper->GetDesc().size, realBuffer->GetDesc().size) << kind;
+            EXPECT_EQ(stride, realStride) << kind;
+        }
+    }
+    DeleteLabelled(client, kMemGfxDevice);
+    GetGraphicsCaps().requiresDefaultVertexBuffers = previous;
+}
+
 TEST(GfxDeviceClientTest, ComputeHandlesAreClearedOnDestroyAndNullEntriesPassAsNull)
 {
     ClientOverRecording device(false);

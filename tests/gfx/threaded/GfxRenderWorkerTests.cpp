@@ -133,7 +133,7 @@ TEST(GfxRenderWorkerTest, BufferDataOfHalfTheRingIsReadInPlaceAndOneByteMoreIsSt
     for (const size_t size : {half, half + 1})
     {
         std::vector<uint8_t> data(size, uint8_t(size));
-        setup.writer.WriteDataBlock(data.data(), size, false);
+        setup.writer.WriteBufferData(data.data(), size, false);
         setup.writer.Submit();
         GfxCommandReader reader(setup.stream);
         const uint8_t* read = static_cast<const uint8_t*>(setup.worker.ReadBufferData(reader, size, false));
@@ -165,7 +165,7 @@ TEST(GfxRenderWorkerTest, ABufferWriteOutOfRangeIsReportedAndWritesNothing)
         std::vector<uint8_t> bytes(size_t(c.count), 0x5A);
         GfxCommandWriter& writer = setup.Begin(kGfxCmdEndBufferWrite);
         writer.Write(GfxCmdBufferWrite{&proxy, c.offset, c.count});
-        writer.WriteDataBlock(bytes.data(), bytes.size(), false);
+        writer.WriteBufferData(bytes.data(), bytes.size(), false);
         setup.real->ClearCalls();
         LogCapture capture;
         setup.RunAll();

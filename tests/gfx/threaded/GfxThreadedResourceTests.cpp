@@ -89,7 +89,7 @@ TEST(ThreadedResourceProxyTest, ProgramRequestsQueuedBeforeOneCommandCompleteInQ
         requests[i].sourceSize = size_t(i + 1);
         requests[i].params = &params[i];
         requests[i].result = &results[i];
-        setup.worker.QueueProgramRequest(&requests[i]);
+        setup.worker.EnqueueProgramRequest(&requests[i]);
     }
     setup.Begin(kGfxCmdCreateGpuProgram);
     LogCapture capture;

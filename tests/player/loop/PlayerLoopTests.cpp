@@ -576,7 +576,7 @@ TEST_F(PlayerLoopTest, BatchModeRendersNothingAndSkipsTheMouseInsideRecord)
     m_Input->SetMousePosition(Vector2f(5, 6));
     PlayerLoop();
     EXPECT_EQ(std::vector<Vector2f>{Vector2f(5, 6)}, screen.mouseInside);
-    SetIsBatchMode(true);
+    SetBatchModeFlag(true);
     PlayerLoop();
     EXPECT_EQ(1u, screen.mouseInside.size());
     EXPECT_EQ(1, m_Device.GetCalls().beginFrame);
