@@ -15,12 +15,12 @@
 
 // A string argument, converted to UTF-8 on the first request and kept for later ones; the
 // text is freed when the binding leaves, also when it raises.
-class ScriptingStringArgOnce
+class ConvertScriptingStringArgOnce
 {
 public:
-    explicit ScriptingStringArgOnce(ScriptingStringPtr string) : m_Argument{string} {}
-    ScriptingStringArgOnce(const ScriptingStringArgOnce&) = delete;
-    ScriptingStringArgOnce& operator=(const ScriptingStringArgOnce&) = delete;
+    explicit ConvertScriptingStringArgOnce(ScriptingStringPtr string) : m_Argument{string} {}
+    ConvertScriptingStringArgOnce(const ConvertScriptingStringArgOnce&) = delete;
+    ConvertScriptingStringArgOnce& operator=(const ConvertScriptingStringArgOnce&) = delete;
 
     const core::string& Get()
     {

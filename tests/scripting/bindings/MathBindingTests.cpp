@@ -322,7 +322,7 @@ TEST(NewStyleBindings, ADestroyedThisRaisesBeforeAStringArgumentIsConverted)
     GameObject* go = CreateGameObjectWithComponents("Gone", true, {"Transform"});
     Ptr dead = GetScriptingWrapper(go);
     DestroyObjectChecked(go);
-    ScriptingStringArgOnce name(NewString("Sorting"));
+    ConvertScriptingStringArgOnce name(NewString("Sorting"));
     // An instance binding of the newer style: the `this` test, then its arguments.
     const Raised raised = Catch([&] {
         GetNativeObjectOrThrow(dead);
@@ -336,7 +336,7 @@ TEST(NewStyleBindings, ADestroyedThisRaisesBeforeAStringArgumentIsConverted)
     const core::string& first = name.Get();
     EXPECT_EQ(first, "Sorting");
     EXPECT_EQ(&name.Get(), &first);
-    ScriptingStringArgOnce none(nullptr);
+    ConvertScriptingStringArgOnce none(nullptr);
     EXPECT_EQ(none.Get(), "");
 }
 

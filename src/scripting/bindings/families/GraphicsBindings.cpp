@@ -46,7 +46,9 @@ T* NativeOrNull(ScriptingObjectPtr managed)
     return object != nullptr && object->Is<T>() ? static_cast<T*>(object) : nullptr;
 }
 
-void InternalDrawTexture(const DrawTextureArguments* arguments)
+namespace GraphicsScripting
+{
+void DrawTexture(const DrawTextureArguments* arguments)
 {
     if (arguments == nullptr)
         return;
@@ -68,10 +70,11 @@ void InternalDrawTexture(const DrawTextureArguments* arguments)
         Vector4f(arguments->cornerRadii[0], arguments->cornerRadii[1], arguments->cornerRadii[2], arguments->cornerRadii[3]);
     DrawGUITexture(draw);
 }
+} // namespace GraphicsScripting
 } // namespace
 
 void RegisterGraphicsBindings(BindingRegistrar& registrar)
 {
     registrar.Add("TolvaEngine.Graphics::Internal_GetMaxDrawMeshInstanceCount", &GetMaxDrawMeshInstanceCount);
-    registrar.Add("TolvaEngine.Graphics::Internal_DrawTexture", &InternalDrawTexture);
+    registrar.Add("TolvaEngine.Graphics::Internal_DrawTexture", &GraphicsScripting::DrawTexture);
 }

@@ -11,22 +11,25 @@ namespace
 {
 MeshFilter& NativeFilter(ScriptingObjectPtr self) { return GetNativeOrThrow<MeshFilter>(self); }
 
-ScriptingObjectPtr MeshFilterGetMesh(ScriptingObjectPtr self)
+namespace MeshFilterScripting
+{
+ScriptingObjectPtr GetMesh(ScriptingObjectPtr self)
 {
     Mesh* mesh = NativeFilter(self).GetInstantiatedMesh();
     return mesh != nullptr ? GetScriptingWrapper(mesh) : nullptr;
 }
 
-void MeshFilterSetMesh(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void SetMesh(ScriptingObjectPtr self, ScriptingObjectPtr value)
 {
     MeshFilter& filter = NativeFilter(self);
     Object* mesh = NativeObjectOrNull(value);
     filter.SetSharedMesh(mesh != nullptr && mesh->Is<Mesh>() ? mesh->GetInstanceID() : 0);
 }
+} // namespace MeshFilterScripting
 } // namespace
 
 void RegisterMeshFilterBindings(BindingRegistrar& registrar)
 {
-    registrar.Add("TolvaEngine.MeshFilter::get_mesh", &MeshFilterGetMesh);
-    registrar.Add("TolvaEngine.MeshFilter::set_mesh", &MeshFilterSetMesh);
+    registrar.Add("TolvaEngine.MeshFilter::get_mesh", &MeshFilterScripting::GetMesh);
+    registrar.Add("TolvaEngine.MeshFilter::set_mesh", &MeshFilterScripting::SetMesh);
 }

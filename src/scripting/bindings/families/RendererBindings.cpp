@@ -23,17 +23,20 @@ int32_t RendererGetSortingOrder(ScriptingObjectPtr self) { return NativeRenderer
 // The managed int is cut to the stored 16 bits.
 void RendererSetSortingOrder(ScriptingObjectPtr self, int32_t order) { NativeRenderer(self).SetSortingOrder(int16_t(order)); }
 
-ScriptingObjectPtr RendererGetMaterial(ScriptingObjectPtr self)
+namespace RendererScripting
+{
+ScriptingObjectPtr GetMaterial(ScriptingObjectPtr self)
 {
     return GetScriptingWrapper(NativeRenderer(self).GetInstantiatedMaterial(0, 0));
 }
 // Null (or a destroyed material's wrapper) stores 0.
-void RendererSetMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material)
+void SetMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material)
 {
     Renderer& renderer = NativeRenderer(self);
     Object* native = material != nullptr ? static_cast<Object*>(ScriptingObjectGetCachedPtr(material)) : nullptr;
     renderer.SetSharedMaterialForScript(native != nullptr && native->Is<Material>() ? native->GetInstanceID() : 0);
 }
+} // namespace RendererScripting
 } // namespace
 
 void RegisterRendererBindings(BindingRegistrar& registrar)
@@ -43,6 +46,6 @@ void RegisterRendererBindings(BindingRegistrar& registrar)
     registrar.Add("TolvaEngine.Renderer::get_sortingLayerID", &RendererGetSortingLayerID);
     registrar.Add("TolvaEngine.Renderer::get_sortingOrder", &RendererGetSortingOrder);
     registrar.Add("TolvaEngine.Renderer::set_sortingOrder", &RendererSetSortingOrder);
-    registrar.Add("TolvaEngine.Renderer::GetMaterial", &RendererGetMaterial);
-    registrar.Add("TolvaEngine.Renderer::SetMaterial", &RendererSetMaterial);
+    registrar.Add("TolvaEngine.Renderer::GetMaterial", &RendererScripting::GetMaterial);
+    registrar.Add("TolvaEngine.Renderer::SetMaterial", &RendererScripting::SetMaterial);
 }

@@ -105,14 +105,14 @@ ScriptingObjectPtr RequestBeginWebRequest(ScriptingObjectPtr self)
 int32_t RequestSetMethod(ScriptingObjectPtr self, int32_t method) { return Request(self).SetMethod(method); }
 int32_t RequestSetCustomMethod(ScriptingObjectPtr self, ScriptingStringPtr method)
 {
-    ScriptingStringArgOnce text(method);
+    ConvertScriptingStringArgOnce text(method);
     return Request(self).SetCustomMethod(text.Get().c_str());
 }
 int32_t RequestGetError(ScriptingObjectPtr self) { return Request(self).GetError(); }
 ScriptingStringPtr RequestGetUrl(ScriptingObjectPtr self) { return NewString(Request(self).GetUrl()); }
 int32_t RequestSetUrl(ScriptingObjectPtr self, ScriptingStringPtr url)
 {
-    ScriptingStringArgOnce text(url);
+    ConvertScriptingStringArgOnce text(url);
     return Request(self).SetUrl(text.Get().c_str());
 }
 int64_t RequestGetResponseCode(ScriptingObjectPtr self) { return Request(self).GetResponseCode(); }
@@ -127,7 +127,7 @@ int32_t RequestSetChunked(ScriptingObjectPtr self, bool chunked) { return Reques
 
 int32_t RequestSetRequestHeader(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingStringPtr value)
 {
-    ScriptingStringArgOnce nameText(name), valueText(value);
+    ConvertScriptingStringArgOnce nameText(name), valueText(value);
     return Request(self).SetRequestHeader(nameText.Get().c_str(), valueText.Get().c_str());
 }
 
