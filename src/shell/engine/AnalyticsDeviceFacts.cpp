@@ -74,7 +74,7 @@ void FillShellFacts(ConnectDeviceFacts& facts)
     facts.appName = Text(GetApplicationIdentifier());
     facts.installStore = Text(GetInstallerName());
     facts.installMode = int32_t(GetInstallMode());
-    facts.vendorIdentifier = Text(TolvaVendorIdentifier());
+    facts.vendorIdentifier = Text(GetVendorIdentifier());
     facts.arPluginLoaded = IsARKitLoaded();
     facts.model = Text(TolvaDeviceModel());
     facts.deviceName = Text(TolvaDeviceName());
@@ -87,7 +87,7 @@ void FillShellFacts(ConnectDeviceFacts& facts)
     facts.dpi = uint32_t(screen.GetDPI());
     facts.language = Text(SystemLanguageToCode(int32_t(GetSystemLanguage())));
     facts.sensors = DeviceCapabilitySensorBits();
-    if (TolvaIsGyroAvailable())
+    if (TolvaIsGyroAvailableForEngine())
         facts.sensors |= 1u << 0;
     if (TolvaLocationHeadingAvailable())
         facts.sensors |= 1u << 3;

@@ -2,7 +2,9 @@
 // manager's gyroscope, the compass heading and the main view's multi-touch.
 #include "online/analytics/ConnectDeviceFacts.h"
 #include "shell/app/AppControllerTestSupport.h"
+#include "shell/device/DeviceInformation.h"
 #include "shell/engine/AnalyticsDeviceFacts.h"
+#include "shell/engine/PlatformGlue.h"
 #include "shell/engine/TouchPool.h"
 
 namespace
@@ -45,4 +47,15 @@ TEST_F(AnalyticsDeviceFactsTest, SensorBitsFollowTheMainViewsMultiTouch)
         // This platform has neither a gyroscope nor a compass.
         EXPECT_EQ(sensors & (kGyroscope | kHeading), 0u);
     }
+}
+
+TEST_F(AnalyticsDeviceFactsTest, DeviceAnswersComeThroughTheEnginesPlatformGlue)
+{
+    // The vendor identifier the shell keeps, as the engine's own text.
+    const core::string identifier = GetVendorIdentifier();
+    ASSERT_EQ(identifier.size(), 36u);
+    EXPECT_STREQ(identifier.c_str(), TolvaVendorIdentifier());
+    EXPECT_EQ(GetConnectDeviceFacts().vendorIdentifier, std::string(identifier.c_str()));
+    // No motion manager here: the engine hears of no gyroscope.
+    EXPECT_FALSE(TolvaIsGyroAvailableForEngine());
 }
