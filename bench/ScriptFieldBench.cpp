@@ -74,7 +74,7 @@ void WriteFieldInto(World& world, Cacher& cacher)
 {
     TransferStreamWriter writer(0);
     writer.GetCachedWriter().InitWrite(cacher);
-    TransferScriptInstance(writer, world.behaviour->GetInstance(), world.behaviour->GetClass(), world.behaviour->GetScriptCache());
+    TransferScriptFields(writer, world.behaviour->GetInstance(), world.behaviour->GetClass(), world.behaviour->GetScriptCache());
     writer.GetCachedWriter().CompleteWriting();
 }
 
@@ -103,7 +103,7 @@ __attribute__((noinline)) void ReadField(World& world)
     MemoryCacheReader cacher(world.stream);
     TransferStreamReader reader(0, kMemSerialization);
     reader.GetCachedReader().InitRead(cacher, 0, world.stream.size());
-    TransferScriptInstance(reader, world.behaviour->GetInstance(), world.behaviour->GetClass(), world.behaviour->GetScriptCache());
+    TransferScriptFields(reader, world.behaviour->GetInstance(), world.behaviour->GetClass(), world.behaviour->GetScriptCache());
     reader.GetCachedReader().End();
     benchmark::ClobberMemory();
 }

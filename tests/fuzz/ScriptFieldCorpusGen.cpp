@@ -22,7 +22,7 @@ std::vector<uint8_t> WriteFields(MonoBehaviour& behaviour)
     MemoryCacheWriter cacher(bytes);
     TransferStreamWriter writer(0);
     writer.GetCachedWriter().InitWrite(cacher);
-    TransferScriptInstance(writer, behaviour.GetInstance(), behaviour.GetClass(), behaviour.GetScriptCache());
+    TransferScriptFields(writer, behaviour.GetInstance(), behaviour.GetClass(), behaviour.GetScriptCache());
     writer.GetCachedWriter().CompleteWriting();
     return bytes;
 }

@@ -40,7 +40,7 @@ void ReadInto(MonoBehaviour& component, const std::vector<uint8_t>& bytes, uint3
     MemoryCacheReader cacher(bytes);
     TransferStreamReader reader(flags, kMemSerialization);
     reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
-    TransferScriptInstance(reader, component.GetInstance(), component.GetClass(), component.GetScriptCache());
+    TransferScriptFields(reader, component.GetInstance(), component.GetClass(), component.GetScriptCache());
     reader.GetCachedReader().End();
 }
 } // namespace

@@ -73,7 +73,7 @@ void ConvertIntoScriptFields(const std::vector<uint8_t>& bytes, const TypeTree& 
     reader.SetOldBaseType(root);
     if (reader.BeginTransfer(root.GetName(), "MonoBehaviour", nullptr, true) == 0)
         return;
-    TransferScriptInstance(reader, component->GetInstance(), component->GetClass(), component->GetScriptCache());
+    TransferScriptFields(reader, component->GetInstance(), component->GetClass(), component->GetScriptCache());
     reader.EndTransfer();
     reader.GetCachedReader().End();
 }

@@ -24,7 +24,7 @@ struct ScriptFields
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        TransferScriptInstance(transfer, behaviour->GetInstance(), behaviour->GetClass(), behaviour->GetScriptCache());
+        TransferScriptFields(transfer, behaviour->GetInstance(), behaviour->GetClass(), behaviour->GetScriptCache());
     }
     MonoBehaviour* behaviour;
 };

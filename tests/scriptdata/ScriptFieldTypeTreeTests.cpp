@@ -15,7 +15,7 @@ TypeTree TreeWithInstanceOffsets(MonoBehaviour& behaviour)
     TransferTypeTreeBuilder builder(tree, 0);
     builder.SetSecondObjectRange(instance, ScriptingClassGetInstanceSize(behaviour.GetClass()));
     builder.BeginTransfer("Base", "ScriptFields", nullptr, 0);
-    TransferScriptInstance(builder, instance, behaviour.GetClass(), behaviour.GetScriptCache());
+    TransferScriptFields(builder, instance, behaviour.GetClass(), behaviour.GetScriptCache());
     builder.EndTransfer();
     return tree;
 }

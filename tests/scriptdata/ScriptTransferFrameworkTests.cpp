@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "../serialize/transfer/TransferConformance.h"
+#include "objects/clone/CloneObject.h"
 #include "scriptdata/cache/ScriptSerializationCache.h"
 #include "scriptdata/commands/ManagedFieldAccess.h"
 #include "scriptdata/stream/WrappedEngineValues.h"
@@ -60,6 +61,23 @@ TEST(SerializationCallbacks, RunAroundTheFieldsOfEachValueUnlessSuppressed)
     ASSERT_TRUE(ReadScriptFields(*behaviour, Concat({Le32(7), Le32(9)}), kTransferNoScriptCallbacks));
     (void)ScriptFieldTree(*behaviour);
     EXPECT_TRUE(FieldTestLog().empty()) << "flag 0x80 suppresses both; the type tree calls neither";
+    DestroySingleObject(behaviour);
+}
+
+TEST(SerializationCallbacks, ACloneCallsBeforeOnTheSourceAndAfterOnTheCopyOnce)
+{
+    // With its script asset, so that the copy reads its script and makes its instance.
+    MonoBehaviour* behaviour = NewScriptComponent("CallbackScript", true);
+    InstanceField<int32_t>(*behaviour, "value") = 3;
+    FieldTestLog().clear();
+    // The source is written with callbacks, the copy read without them; the copy's call comes
+    // from the remapping that stores its references back, after every field is in place.
+    Object* copy = CloneObject(*behaviour);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(FieldTestLog(), (std::vector<std::string>{"OnBeforeSerialize value=3", "Nested.OnBeforeSerialize value=0",
+                                                        "Nested.OnAfterDeserialize value=0", "OnAfterDeserialize value=42 nested=0"}));
+    EXPECT_EQ(InstanceField<int32_t>(*static_cast<MonoBehaviour*>(copy), "value"), 42);
+    DestroySingleObject(copy);
     DestroySingleObject(behaviour);
 }
 

@@ -124,3 +124,38 @@ TEST(StreamWriter, NullWrappedValuesAndClassElements)
     for (MonoBehaviour* behaviour : {curve, itemArray})
         DestroySingleObject(behaviour);
 }
+
+TEST(StreamWriter, ReferenceArraysWriteEachElementsInstanceIDOrZero)
+{
+    MonoBehaviour* script = NewScriptComponent("ReferenceScript");
+    MonoBehaviour* enemy = NewScriptComponent("Enemy");
+    MonoBehaviour* gone = NewScriptComponent("Enemy");
+    ScriptingObjectPtr goneInstance = gone->GetInstance();
+    DestroySingleObject(gone);
+    ScriptingArrayPtr enemies = ScriptingArrayNew(FieldTestClass("Enemy"), sizeof(ScriptingObjectPtr), 3);
+    ScriptingArraySetObject(enemies, 0, enemy->GetInstance());
+    ScriptingArraySetObject(enemies, 2, goneInstance);
+    InstanceField<ScriptingArrayPtr>(*script, "enemies") = enemies;
+
+    // After the texture and the enemy (12 bytes each, both null): the count, then one
+    // reference per element, a null or destroyed element as instance ID 0.
+    const std::vector<uint8_t> bytes = WriteScriptFields(*script);
+    constexpr size_t kEnemiesAt = 24;
+    ASSERT_GE(bytes.size(), kEnemiesAt + 4 + 3 * 12);
+    auto int32At = [&](size_t offset) {
+        int32_t value = -1;
+        memcpy(&value, bytes.data() + offset, 4);
+        return value;
+    };
+    EXPECT_EQ(int32At(kEnemiesAt), 3);
+    const int32_t expected[3] = {enemy->GetInstanceID(), 0, 0};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const size_t record = kEnemiesAt + 4 + i * 12;
+        EXPECT_EQ(int32At(record), expected[i]) << i;
+        EXPECT_EQ(int32At(record + 4), 0) << i;
+        EXPECT_EQ(int32At(record + 8), 0) << i;
+    }
+    for (MonoBehaviour* behaviour : {script, enemy})
+        DestroySingleObject(behaviour);
+}

@@ -49,17 +49,17 @@ TEST(ScriptingCalls, ArgumentsAndResults)
 
     // An instance method on its object.
     ScriptingObjectPtr targets = ScriptingObjectNew(Targets());
-    ScriptingMethodCall add(targets, ManagedMethod(Targets(), "Add"));
+    ScriptingMethodCall add = ScriptingMethodCall::ScriptingMethodCallOnObject(targets, ManagedMethod(Targets(), "Add"));
     add.arguments.AddInt(5);
     EXPECT_EQ(add.InvokeInt(&exception), 5);
     EXPECT_EQ(add.InvokeInt(&exception), 10);
-    ScriptingMethodCall byName = ScriptingMethodCall::ByName(targets, "Add");
+    ScriptingMethodCall byName = ScriptingMethodCall::ScriptingMethodCallByName(targets, "Add");
     byName.arguments.AddInt(1);
     EXPECT_EQ(byName.InvokeInt(&exception), 11);
 
-    ScriptingMethodCall inAssembly = ScriptingMethodCall::InAssembly("TolvaEngine.dll", "TolvaEngine", "CallTargets", "FortyTwo");
+    ScriptingMethodCall inAssembly = ScriptingMethodCall::ScriptingMethodCallInAssembly("TolvaEngine.dll", "TolvaEngine", "CallTargets", "FortyTwo");
     EXPECT_EQ(inAssembly.InvokeInt(&exception), 42);
-    ScriptingMethodCall onClass = ScriptingMethodCall::OnClass(Targets(), "FortyTwo");
+    ScriptingMethodCall onClass = ScriptingMethodCall::ScriptingMethodCallOnClass(Targets(), "FortyTwo");
     EXPECT_EQ(onClass.InvokeInt(&exception), 42);
 
     // Copies point at their own value slots.

@@ -27,6 +27,7 @@
 #include "objects/base/ObjectModel.h"
 #include "objects/managers/GameManager.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "player/resources/BuiltinResourceManager.h"
 #include "scripting/calls/ScriptingExceptions.h"
 #include "scripting/init/ScriptingServices.h"
 #include "scripting/lookup/ScriptingLookup.h"
@@ -171,7 +172,7 @@ Ref<System::Object> CallTargets::BuiltinWidget(Ref<System::String> path)
 {
     const std::string text = path->ToUtf8();
     ScriptingClassPtr widget = FindClassInAssembly("TolvaEngine.CoreModule.dll", "TolvaEngine", "TestWidget");
-    return Ref<System::Object>(reinterpret_cast<System::Object*>(GetBuiltinResourceFromScript(widget, text.c_str())));
+    return Ref<System::Object>(reinterpret_cast<System::Object*>(GetBuiltinResourceManager().GetResourceFromScript(widget, text.c_str())));
 }
 
 // What native bindings do when they refuse their arguments.

@@ -367,12 +367,12 @@ PathString EnsureFolder(const PathString& folder)
 
 PathString GetPersistentDataPath()
 {
-    return EnsureFolder(GetDocumentsFolder());
+    return EnsureFolder(TolvaDocumentsPath());
 }
 
 PathString GetTemporaryCachePath()
 {
-    return EnsureFolder(GetCachesFolder());
+    return EnsureFolder(TolvaCachesPath());
 }
 
 PathString GetDefaultCacheName()

@@ -63,18 +63,13 @@ PathString TolvaLibraryPath()
     return XdgFolder("XDG_DATA_HOME", ".local/share");
 }
 
-PathString GetDocumentsFolder()
+PathString TolvaDocumentsPath()
 {
     PathString root = Root();
     if (!root.empty())
         return PathJoin(root, "Documents");
     PathString library = TolvaLibraryPath();
     return library.empty() ? library : PathJoin(library, "Documents");
-}
-
-PathString GetCachesFolder()
-{
-    return TolvaCachesPath();
 }
 
 bool TolvaSetExcludeFromBackup(const char* path, bool exclude)

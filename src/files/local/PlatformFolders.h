@@ -14,8 +14,7 @@ PathString TolvaCachesPath();
 // User library: $XDG_DATA_HOME/tolva3d, else $HOME/.local/share/tolva3d.
 PathString TolvaLibraryPath();
 // User documents: the library's "Documents" folder. Empty when no home is known.
-PathString GetDocumentsFolder();
-PathString GetCachesFolder();
+PathString TolvaDocumentsPath();
 
 // Marks a file as excluded from device backups (or clears the mark) through the extended
 // attribute "user.com.apple.MobileBackup". False when that fails: a file system without

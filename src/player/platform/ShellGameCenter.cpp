@@ -10,7 +10,7 @@ namespace
 {
 void Nothing() {}
 // At most one queued result per frame, on the main thread.
-void DeliverGameCenterResults() { GetShellGameCenter().DeliverQueuedCall(); }
+void DeliverGameCenterResults() { GetShellGameCenter().DeliverQueuedCallbacks(); }
 void InstallDeliveryStep() { GetPlayerLoopSlots().steps[kPlayerLoopSlotGameCenter] = &DeliverGameCenterResults; }
 } // namespace
 

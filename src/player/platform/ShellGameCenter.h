@@ -4,7 +4,7 @@
 // and null, and has no results to deliver.
 //
 // Requests come from the main thread. Results reach the scripts as calls of the managed
-// platform's members by name, some at once, some queued; DeliverQueuedCall hands over the
+// platform's members by name, some at once, some queued; DeliverQueuedCallbacks hands over the
 // oldest queued one, and the Game Center module installs it as a late player-loop step.
 #include <cstdint>
 #include <optional>
@@ -50,7 +50,7 @@ public:
     virtual bool IsLeaderboardLoading(const void* record) = 0;
     virtual void DisposeLeaderboard(void*& record) = 0;
 
-    virtual void DeliverQueuedCall() = 0;
+    virtual void DeliverQueuedCallbacks() = 0;
 };
 
 class NullShellGameCenter : public ShellGameCenter
@@ -80,7 +80,7 @@ public:
     }
     bool IsLeaderboardLoading(const void*) override { return false; }
     void DisposeLeaderboard(void*&) override {}
-    void DeliverQueuedCall() override {}
+    void DeliverQueuedCallbacks() override {}
 };
 
 ShellGameCenter& GetShellGameCenter();

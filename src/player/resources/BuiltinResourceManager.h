@@ -10,7 +10,12 @@
 #include "core/strings/String.h"
 
 class Object;
+struct MonoObject;
 struct RuntimeTypeInfo;
+namespace cilnat
+{
+struct ClassInfo;
+}
 
 // The name under which the persistent manager knows the built-in resources file.
 inline constexpr const char* kBuiltinResourcesPath = "Library/tolva default resources";
@@ -39,6 +44,11 @@ public:
     // paths give null silently); a missing row, an object that cannot be loaded or one of
     // another class logs "The resource <path> could not be loaded from the resource file!".
     Object* GetResource(const RuntimeTypeInfo* type, const char* path) const;
+    // The asset of the managed class's native class at that path, as its managed object: null
+    // unless the object's managed class is the requested one or derives from it. An empty
+    // path raises ArgumentException "Invalid path" into the managed caller. Defined with the
+    // scripting layer (scripting/player), which alone can make managed objects.
+    MonoObject* GetResourceFromScript(cilnat::ClassInfo* klass, const char* path) const;
     // Destroys the loaded assets and empties the table (graphics shutdown); lookups log until
     // the next registration.
     void DestroyAllResources();

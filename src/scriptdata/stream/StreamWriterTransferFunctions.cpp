@@ -140,9 +140,30 @@ void WriteReferenceField(const SerializationCommandData& command, ManagedTransfe
     WriteReference(Writer(state), GetFieldObject(command, state));
 }
 
+// The count, then each instance ID as a reference; the caller aligns.
+void WriteEngineObjectReferenceList(TransferStreamWriter& writer, const dynamic_array<int32_t>& instanceIDs)
+{
+    writer.GetCachedWriter().Write(int32_t(instanceIDs.size()));
+    for (int32_t instanceID : instanceIDs)
+    {
+        int32_t id = instanceID;
+        TransferObjectReferenceFields(writer, id, kReferenceFieldMetaFlags);
+    }
+}
+
+// Every element's instance ID is taken first (0 for a null or destroyed element), then the
+// list is written.
 void WriteReferenceArray(const SerializationCommandData&, ManagedTransferState& state)
 {
-    WriteReferenceElements(state, &WriteReference);
+    const ScriptArrayView& slot = *state.arrayView;
+    const int32_t count = slot.count > 0 ? slot.count : 0;
+    dynamic_array<int32_t> instanceIDs(size_t(count), 0, kMemTempAlloc);
+    for (int32_t i = 0; i < count; ++i)
+        if (ScriptingObjectPtr element = *ScriptingArrayRefElementPtr(slot.array, uint32_t(i)))
+            instanceIDs[size_t(i)] = ScriptingObjectGetInstanceID(element);
+    TransferStreamWriter& writer = Writer(state);
+    WriteEngineObjectReferenceList(writer, instanceIDs);
+    writer.Align();
 }
 
 // ---- Wrapped engine values ---------------------------------------------------------------------

@@ -58,7 +58,7 @@ private:
     template<class TransferFunction>
     static void Run(TransferFunction& transfer, MonoBehaviour& behaviour)
     {
-        TransferScriptInstance(transfer, behaviour.GetInstance(), behaviour.GetClass(), behaviour.GetScriptCache());
+        TransferScriptFields(transfer, behaviour.GetInstance(), behaviour.GetClass(), behaviour.GetScriptCache());
     }
 };
 
@@ -67,27 +67,27 @@ ScriptComponentFieldTransfer gComponentFieldTransfer;
 void DeleteSerializationCache(ScriptSerializationCache* cache) { DestroyScriptSerializationCache(cache); }
 } // namespace
 
-void TransferScriptInstance(TransferStreamReader& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
+void TransferScriptFields(TransferStreamReader& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
 {
     RunScriptTransfer(&transfer, kScriptTransferStreamRead, instance, klass, cache);
 }
 
-void TransferScriptInstance(TransferStreamWriter& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
+void TransferScriptFields(TransferStreamWriter& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
 {
     RunScriptTransfer(&transfer, kScriptTransferStreamWrite, instance, klass, cache);
 }
 
-void TransferScriptInstance(TransferTypeTreeBuilder& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
+void TransferScriptFields(TransferTypeTreeBuilder& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
 {
     RunScriptTransfer(&transfer, kScriptTransferTypeTree, instance, klass, cache);
 }
 
-void TransferScriptInstance(TransferConvertingReader& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
+void TransferScriptFields(TransferConvertingReader& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
 {
     RunScriptTransfer(&transfer, kScriptTransferConvertingRead, instance, klass, cache);
 }
 
-void TransferScriptInstance(TransferPPtrRemapper& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
+void TransferScriptFields(TransferPPtrRemapper& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
 {
     RunScriptTransfer(&transfer, kScriptTransferReferenceRemap, instance, klass, cache);
 }

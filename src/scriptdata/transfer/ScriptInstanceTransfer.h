@@ -14,11 +14,11 @@ class TransferPPtrRemapper;
 
 // Runs the class's command list of the back end's kind over the instance. The script cache
 // may be null (a temporary list is built for the call).
-void TransferScriptInstance(TransferStreamReader& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache);
-void TransferScriptInstance(TransferStreamWriter& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache);
-void TransferScriptInstance(TransferTypeTreeBuilder& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache);
-void TransferScriptInstance(TransferConvertingReader& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache);
-void TransferScriptInstance(TransferPPtrRemapper& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache);
+void TransferScriptFields(TransferStreamReader& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache);
+void TransferScriptFields(TransferStreamWriter& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache);
+void TransferScriptFields(TransferTypeTreeBuilder& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache);
+void TransferScriptFields(TransferConvertingReader& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache);
+void TransferScriptFields(TransferPPtrRemapper& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache);
 
 // Hooks the script field serialization into the scripting layer; Remove takes it out again
 // and frees the tables.

@@ -86,7 +86,7 @@ public:
         ScriptingMethodPtr method = FindMethodCached(klass, event.functionName.c_str());
         if (method == nullptr)
             return AnimationEventCallResult::kSkipped;
-        ScriptingMethodCall call(behaviour.GetInstance(), method);
+        ScriptingMethodCall call = ScriptingMethodCall::ScriptingMethodCallOnObject(behaviour.GetInstance(), method);
         call.contextInstanceID = behaviour.GetInstanceID();
         const int count = ScriptingMethodGetParamCount(method);
         if (count > 1 || (count == 1 && !AddArgument(call, method, event)))

@@ -88,7 +88,7 @@ public:
         ScriptingObjectPtr instance = script->GetInstance();
         if (method == nullptr || instance == nullptr)
             return false;
-        ScriptingMethodCall call(instance, method);
+        ScriptingMethodCall call = ScriptingMethodCall::ScriptingMethodCallOnObject(instance, method);
         call.contextInstanceID = behaviour.GetInstanceID();
         call.arguments.AddObject(GetScriptingWrapper(&animator));
         // The managed record has the native layout (the loop flag's low byte is the bool).

@@ -63,7 +63,7 @@ bool InvokeClipMethod(AudioClip& clip, int slot, ScriptingCallArguments& argumen
     ScriptingMethodPtr method = audio != nullptr ? audio->GetMethod(slot) : nullptr;
     if (target == nullptr || method == nullptr)
         return false;
-    ScriptingMethodCall call(target, method);
+    ScriptingMethodCall call = ScriptingMethodCall::ScriptingMethodCallOnObject(target, method);
     call.arguments = arguments;
     ScriptingExceptionPtr exception = nullptr;
     call.Invoke(&exception);
@@ -118,7 +118,7 @@ bool InvokeFilterRead(Behaviour& target, ScriptingObjectPtr buffer, int32_t chan
     ScriptingMethodPtr method = behaviour.GetMethod(kScriptMessageAudioFilterRead);
     if (instance == nullptr || method == nullptr)
         return false;
-    ScriptingMethodCall call(instance, method);
+    ScriptingMethodCall call = ScriptingMethodCall::ScriptingMethodCallOnObject(instance, method);
     call.contextInstanceID = behaviour.GetInstanceID();
     call.arguments.AddArray(buffer);
     call.arguments.AddInt(channels);

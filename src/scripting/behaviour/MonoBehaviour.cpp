@@ -500,7 +500,7 @@ void MonoBehaviour::CopyScriptFrom(const MonoBehaviour& source)
 // ---- Calls into the script -------------------------------------------------------------------------
 bool MonoBehaviour::CallSlot(int slot)
 {
-    ScriptingMethodCall call(GetInstance(), GetMethod(slot));
+    ScriptingMethodCall call = ScriptingMethodCall::ScriptingMethodCallOnObject(GetInstance(), GetMethod(slot));
     call.contextInstanceID = GetInstanceID();
     ScriptingExceptionPtr exception = nullptr;
     call.Invoke(&exception);
@@ -518,7 +518,7 @@ bool MonoBehaviour::CallMethod(ScriptingMethodPtr method)
 {
     if (method == nullptr || ScriptingMethodGetParamCount(method) != 0)
         return true;
-    ScriptingMethodCall call(GetInstance(), method);
+    ScriptingMethodCall call = ScriptingMethodCall::ScriptingMethodCallOnObject(GetInstance(), method);
     call.contextInstanceID = GetInstanceID();
     ScriptingExceptionPtr exception = nullptr;
     call.Invoke(&exception);
@@ -539,7 +539,7 @@ ScriptingObjectPtr MonoBehaviour::CallMessage(ScriptingMethodPtr method, Scripti
 {
     *exception = nullptr;
     const int count = ScriptingMethodGetParamCount(method);
-    ScriptingMethodCall call(GetInstance(), method);
+    ScriptingMethodCall call = ScriptingMethodCall::ScriptingMethodCallOnObject(GetInstance(), method);
     call.logException = false;
     call.contextInstanceID = GetInstanceID();
     if (count == 0)
@@ -635,7 +635,7 @@ void MonoBehaviour::HandleNativeMessage(int messageIndex, MessageData& data)
     if (!GetEnabled() && message != nullptr && (message->options & MessageIdentifier::kSendToEnabledScriptsOnly) != 0)
         return;
     const int32_t id = GetInstanceID();
-    ScriptingMethodCall call(GetInstance(), method);
+    ScriptingMethodCall call = ScriptingMethodCall::ScriptingMethodCallOnObject(GetInstance(), method);
     call.contextInstanceID = id;
     // Without a data type the method gets no argument.
     const RuntimeTypeInfo* type = data.type;
@@ -762,7 +762,7 @@ void MonoBehaviour::CallUpdateMethod(int slot)
     ScriptingMethodPtr method = GetMethod(slot);
     if (method == nullptr || !IsGameObjectActive())
         return;
-    ScriptingMethodCall call(instance, method);
+    ScriptingMethodCall call = ScriptingMethodCall::ScriptingMethodCallOnObject(instance, method);
     call.contextInstanceID = GetInstanceID();
     ScriptingExceptionPtr exception = nullptr;
     call.Invoke(&exception);
@@ -1052,7 +1052,8 @@ void MonoBehaviour::RenderImageFilter(MonoBehaviour& behaviour, Object* source, 
 {
     if (!behaviour.IsInstanceValid() || behaviour.IsStateMachineBehaviour() || !behaviour.StartIfNeeded())
         return;
-    ScriptingMethodCall call(behaviour.GetInstance(), behaviour.GetMethod(kScriptMessageRenderImage));
+    ScriptingMethodCall call = ScriptingMethodCall::ScriptingMethodCallOnObject(behaviour.GetInstance(),
+                                                                                behaviour.GetMethod(kScriptMessageRenderImage));
     call.contextInstanceID = behaviour.GetInstanceID();
     call.arguments.AddObject(GetScriptingWrapper(source));
     call.arguments.AddObject(GetScriptingWrapper(destination));

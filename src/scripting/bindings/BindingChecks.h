@@ -37,6 +37,10 @@ inline MonoBehaviour& GetNativeMonoBehaviourOrThrow(ScriptingObjectPtr self) { r
 inline Transform& GetNativeTransformOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<Transform>(self); }
 inline RectTransform& GetNativeRectTransformOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<RectTransform>(self); }
 
+// The Texture2D self-check, shared by the texture's pixel calls and its image encoding.
+class Texture2D;
+Texture2D& ScriptingObjectGetCachedPtrOrThrow(ScriptingObjectPtr self);
+
 // The native record of a native-handle object; raises NullReferenceException "GetRef" when
 // `self` is null or holds none.
 template<class Record>

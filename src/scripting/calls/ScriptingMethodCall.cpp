@@ -113,24 +113,24 @@ void ScriptingCallArguments::ClampCount(ScriptingMethodPtr method)
 }
 
 // ---- Calls --------------------------------------------------------------------------------
-ScriptingMethodCall ScriptingMethodCall::ByName(ScriptingObjectPtr target, const char* methodName)
+ScriptingMethodCall ScriptingMethodCall::ScriptingMethodCallByName(ScriptingObjectPtr target, const char* methodName)
 {
     ScriptingMethodPtr m = target != nullptr
                                ? ScriptingFindMethodByName(ScriptingObjectGetClass(target), methodName, kScriptingAnyParameterCount)
                                : nullptr;
-    return ScriptingMethodCall(target, m);
+    return ScriptingMethodCallOnObject(target, m);
 }
 
-ScriptingMethodCall ScriptingMethodCall::OnClass(ScriptingClassPtr klass, const char* methodName)
+ScriptingMethodCall ScriptingMethodCall::ScriptingMethodCallOnClass(ScriptingClassPtr klass, const char* methodName)
 {
     return ScriptingMethodCall(klass != nullptr ? ScriptingFindMethodByName(klass, methodName, kScriptingAnyParameterCount)
                                                 : nullptr);
 }
 
-ScriptingMethodCall ScriptingMethodCall::InAssembly(const char* assembly, const char* namespaze, const char* className,
-                                                    const char* methodName)
+ScriptingMethodCall ScriptingMethodCall::ScriptingMethodCallInAssembly(const char* assembly, const char* namespaze,
+                                                                       const char* className, const char* methodName)
 {
-    return OnClass(FindClassInAssembly(assembly, namespaze, className), methodName);
+    return ScriptingMethodCallOnClass(FindClassInAssembly(assembly, namespaze, className), methodName);
 }
 
 ScriptingObjectPtr ScriptingInvokeMethod(ScriptingMethodPtr method, void* target, ScriptingCallArguments& arguments,

@@ -71,14 +71,19 @@ public:
     {
     }
     // An instance call.
-    ScriptingMethodCall(ScriptingObjectPtr target, ScriptingMethodPtr m) : ScriptingMethodCall(m) { object = target; }
+    static ScriptingMethodCall ScriptingMethodCallOnObject(ScriptingObjectPtr target, ScriptingMethodPtr m)
+    {
+        ScriptingMethodCall call(m);
+        call.object = target;
+        return call;
+    }
     // The method of that name (any parameter count) of the object's class or its bases.
-    static ScriptingMethodCall ByName(ScriptingObjectPtr target, const char* methodName);
+    static ScriptingMethodCall ScriptingMethodCallByName(ScriptingObjectPtr target, const char* methodName);
     // A static method of the class, by name.
-    static ScriptingMethodCall OnClass(ScriptingClassPtr klass, const char* methodName);
+    static ScriptingMethodCall ScriptingMethodCallOnClass(ScriptingClassPtr klass, const char* methodName);
     // A static method found through FindClassInAssembly.
-    static ScriptingMethodCall InAssembly(const char* assembly, const char* namespaze, const char* className,
-                                          const char* methodName);
+    static ScriptingMethodCall ScriptingMethodCallInAssembly(const char* assembly, const char* namespaze,
+                                                             const char* className, const char* methodName);
 
     // The result object or null. The exception slot is cleared first; a raised exception
     // stays in it (and is logged while logException is set). A null method makes no call.

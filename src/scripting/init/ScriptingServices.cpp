@@ -36,7 +36,7 @@ public:
     {
         const ModuleClassTable* core = GetCoreModuleClassTable();
         ScriptingMethodPtr method = core != nullptr ? core->GetMethod(CoreModuleClass::kAsyncOperation_InvokeCompletionEvent) : nullptr;
-        ScriptingMethodCall call(wrapper, method);
+        ScriptingMethodCall call = ScriptingMethodCall::ScriptingMethodCallOnObject(wrapper, method);
         ScriptingExceptionPtr exception = nullptr;
         call.Invoke(&exception);
     }

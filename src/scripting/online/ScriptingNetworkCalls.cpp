@@ -207,7 +207,7 @@ public:
         ScriptingMethodPtr method = script != nullptr ? FindNetworkMethod(*script, name) : nullptr;
         if (method == nullptr || ScriptingMethodGetParamCount(method) != static_cast<int>(arguments.size()))
             return false;
-        ScriptingMethodCall call(script->GetInstance(), method);
+        ScriptingMethodCall call = ScriptingMethodCall::ScriptingMethodCallOnObject(script->GetInstance(), method);
         call.contextInstanceID = script->GetInstanceID();
         for (size_t i = 0; i < arguments.size(); ++i)
         {
@@ -262,7 +262,7 @@ public:
         void*& handle = *reinterpret_cast<void**>(ScriptingObjectBytes(stream) + kScriptingCachedPtrOffset);
         handle = &packer;
         NetworkMessageInfo infoCopy = info;
-        ScriptingMethodCall call(script->GetInstance(), method);
+        ScriptingMethodCall call = ScriptingMethodCall::ScriptingMethodCallOnObject(script->GetInstance(), method);
         call.contextInstanceID = script->GetInstanceID();
         call.arguments.AddObject(stream);
         if (ScriptingMethodGetParamCount(method) == 2)

@@ -94,7 +94,7 @@ public:
             return;
         PlayableHandle argument = handle;
         ScriptFrameInfo frame = info != nullptr ? *info : ScriptFrameInfo{};
-        ScriptingMethodCall call(object, static_cast<ScriptingMethodPtr>(method));
+        ScriptingMethodCall call = ScriptingMethodCall::ScriptingMethodCallOnObject(object, static_cast<ScriptingMethodPtr>(method));
         call.arguments.AddStruct(&argument);
         if (info != nullptr)
             call.arguments.AddStruct(&frame);

@@ -16,7 +16,7 @@ class ManagedScriptDownloadHandlerCalls : public ScriptDownloadHandlerCalls
 public:
     bool ReceiveContentLength(ScriptingObjectPtr wrapper, int32_t length) override
     {
-        ScriptingMethodCall call = ScriptingMethodCall::ByName(wrapper, "ReceiveContentLength");
+        ScriptingMethodCall call = ScriptingMethodCall::ScriptingMethodCallByName(wrapper, "ReceiveContentLength");
         if (call.method == nullptr)
             return true;
         call.arguments.AddInt(length);
@@ -27,7 +27,7 @@ public:
 
     bool ReceiveData(ScriptingObjectPtr wrapper, const uint8_t* bytes, uint32_t length) override
     {
-        ScriptingMethodCall call = ScriptingMethodCall::ByName(wrapper, "ReceiveData");
+        ScriptingMethodCall call = ScriptingMethodCall::ScriptingMethodCallByName(wrapper, "ReceiveData");
         static ScriptingClassPtr byteClass = ScriptingClassFromName(ScriptingGetCorlib(), "System", "Byte");
         if (call.method == nullptr || byteClass == nullptr)
             return false;

@@ -152,11 +152,11 @@ void RemoveScriptingPlayerManagedCalls()
         SetPlayerScripting(nullptr);
 }
 
-ScriptingObjectPtr GetBuiltinResourceFromScript(ScriptingClassPtr klass, const char* path)
+ScriptingObjectPtr BuiltinResourceManager::GetResourceFromScript(ScriptingClassPtr klass, const char* path) const
 {
     if (path == nullptr || path[0] == '\0')
         RaiseArgumentException("Invalid path");
-    Object* object = GetBuiltinResourceManager().GetResource(NativeTypeOf(klass), path);
+    Object* object = GetResource(NativeTypeOf(klass), path);
     if (object == nullptr)
         return nullptr;
     ScriptingObjectPtr wrapper = GetScriptingWrapper(object);

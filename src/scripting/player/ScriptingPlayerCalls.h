@@ -39,11 +39,6 @@ public:
 void InstallScriptingPlayerManagedCalls();
 void RemoveScriptingPlayerManagedCalls();
 
-// The built-in asset of the managed class's native class at that path, as its managed
-// object: null unless the object's managed class is the requested one or derives from it.
-// An empty path raises ArgumentException "Invalid path" into the managed caller.
-ScriptingObjectPtr GetBuiltinResourceFromScript(ScriptingClassPtr klass, const char* path);
-
 // Redirects of web requests resolved through the managed "RedirectTo" (installed with the calls above).
 void InstallWebRequestRedirectResolver();
 void RemoveWebRequestRedirectResolver();

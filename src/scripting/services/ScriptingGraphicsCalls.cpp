@@ -41,7 +41,7 @@ Object* ScriptingRenderPipelineCalls::CallObjectMethod(Object& asset, const char
                                                           kScriptingMethodInstanceOnly | kScriptingMethodNoParameters);
     if (method == nullptr)
         return nullptr;
-    ScriptingMethodCall call(target, method);
+    ScriptingMethodCall call = ScriptingMethodCall::ScriptingMethodCallOnObject(target, method);
     call.contextInstanceID = asset.GetInstanceID();
     ScriptingExceptionPtr exception = nullptr;
     ScriptingObjectPtr result = call.Invoke(&exception);

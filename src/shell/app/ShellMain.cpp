@@ -21,6 +21,10 @@
 
 namespace
 {
+// The handler that was in place before the shell's own: it still sees every uncaught
+// exception, after the report.
+std::terminate_handler gPreviousTerminateHandler = nullptr;
+
 // The calling thread's stack, one frame a line.
 std::string CallStackSymbols()
 {
@@ -57,6 +61,8 @@ std::string CallStackSymbols()
         }
     }
     DeviceLog("%s", FormatObjects("Uncaught exception: %@: %@\n%@", {name, reason, CallStackSymbols()}).c_str());
+    if (gPreviousTerminateHandler != nullptr)
+        gPreviousTerminateHandler();
     TrapProcess();
 }
 
@@ -90,7 +96,10 @@ int DeviceLogConsoleHook(int, const char* format, va_list args)
 
 void InitShellEnvironment()
 {
-    std::set_terminate(&ReportUncaughtException);
+    const std::terminate_handler previous = std::set_terminate(&ReportUncaughtException);
+    // A second preparation keeps the first one's predecessor rather than chaining to itself.
+    if (previous != &ReportUncaughtException)
+        gPreviousTerminateHandler = previous;
     FillSystemVersionFlags(Device::GetSystemVersion().c_str());
     bool ok = false;
     const bool traced = IsDebuggerAttachedToConsole(ok);

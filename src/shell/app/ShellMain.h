@@ -13,7 +13,8 @@ int TolvaShellMain(int argc, char** argv, Application::DelegateFactory makeContr
 // debugger is attached).
 void InitShellEnvironment();
 // Ends the process at once with a trap instruction; the uncaught-exception report calls it
-// once the exception is written down.
+// once the exception is written down and the handler installed before the shell's (if any)
+// has returned.
 [[noreturn]] void TrapProcess();
 
 // Whether a debugger traces this process (the kernel's record of it); false with

@@ -87,7 +87,7 @@ void FillShellFacts(ConnectDeviceFacts& facts)
     facts.dpi = uint32_t(screen.GetDPI());
     facts.language = Text(SystemLanguageToCode(int32_t(GetSystemLanguage())));
     facts.sensors = DeviceCapabilitySensorBits();
-    if (TolvaIsGyroAvailable())
+    if (TolvaIsGyroAvailableForEngine())
         facts.sensors |= 1u << 0;
     if (TolvaLocationHeadingAvailable())
         facts.sensors |= 1u << 3;
@@ -124,7 +124,7 @@ void InstallAnalyticsDeviceFacts()
 {
     SetConnectDeviceFactsProvider(&FillShellFacts);
     InstallFetchAdvertisingIdentifier();
-    CallbackArray1<bool>& deleteAll = PlayerPrefs::GetDeleteAllCallbacks();
+    CallbackArray1<bool>& deleteAll = PlayerPrefsDeleteAllCallbacks();
     if (!deleteAll.IsRegistered(&TolvaConnectService::OnPreferencesDeleteAll))
         deleteAll.Register(&TolvaConnectService::OnPreferencesDeleteAll);
     auto& sessionStates = GlobalCallbacks::Get().analyticsSessionStateChanged;
@@ -139,7 +139,7 @@ void RemoveAnalyticsDeviceFacts()
 {
     SetConnectDeviceFactsProvider(nullptr);
     RemoveFetchAdvertisingIdentifier();
-    PlayerPrefs::GetDeleteAllCallbacks().Unregister(&TolvaConnectService::OnPreferencesDeleteAll);
+    PlayerPrefsDeleteAllCallbacks().Unregister(&TolvaConnectService::OnPreferencesDeleteAll);
     GlobalCallbacks::Get().analyticsSessionStateChanged.Unregister(&KeepSessionRecord);
     GlobalCallbacks::Get().graphicsCapsInitialized.Unregister(&KeepGraphicsDeviceName);
     gSessionRecord = ShellSessionRecord();

@@ -18,6 +18,7 @@
 #include "shell/engine/ScreenManagerIPhone.h"
 #include "shell/engine/ShellNeighbours.h"
 #include "shell/engine/TouchPool.h"
+#include "shell/sensors/MotionSensors.h"
 
 namespace
 {
@@ -207,7 +208,14 @@ int32_t TolvaKeyCodeForName(const char* name)
 }
 
 int32_t GetDeviceProcessorCount() { return TolvaCPUCount(); }
-const char* GetVendorIdentifier() { return TolvaVendorIdentifier(); }
+
+core::string GetVendorIdentifier()
+{
+    const char* identifier = TolvaVendorIdentifier();
+    return core::string(identifier != nullptr ? identifier : "");
+}
+
+bool TolvaIsGyroAvailableForEngine() { return TolvaIsGyroAvailable(); }
 int32_t PlatformRenderingAPI() { return TolvaSelectedRenderingAPI(); }
 
 // The dictionary is an ordered map: there is nothing to reserve for the capacity.

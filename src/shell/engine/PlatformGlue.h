@@ -82,10 +82,12 @@ void TolvaQueueAcceleration(float x, float y, float z, double timestamp);
 // Mode 0: touches on that view are ignored; 1: they are measured in the main view.
 void TolvaSetViewTouchProcessing(const UIView* view, int32_t mode);
 
-// Device information.
+// Device information, as the engine asks the shell for it.
 int32_t GetDeviceProcessorCount();
-// The identifier the shell keeps for this installation (a UUID text), for the analytics facts.
-const char* GetVendorIdentifier();
+// The vendor identifier the shell keeps for this install; empty when it has none.
+core::string GetVendorIdentifier();
+// Whether the motion manager has a gyroscope to read.
+bool TolvaIsGyroAvailableForEngine();
 // The rendering API the shell chose at launch; the graphics device is created for it.
 int32_t PlatformRenderingAPI();
 

@@ -67,7 +67,7 @@ bool PlayerPrefs::Sync()
     return GetStandardUserDefaults().Synchronize();
 }
 
-CallbackArray1<bool>& PlayerPrefs::GetDeleteAllCallbacks()
+CallbackArray1<bool>& PlayerPrefsDeleteAllCallbacks()
 {
     if (gDeleteAllCallbacks == nullptr)
         gDeleteAllCallbacks = new CallbackArray1<bool>(); // lives to process end
@@ -76,8 +76,8 @@ CallbackArray1<bool>& PlayerPrefs::GetDeleteAllCallbacks()
 
 void PlayerPrefs::DeleteAllFromScripts()
 {
-    GetDeleteAllCallbacks().Invoke(false);
+    PlayerPrefsDeleteAllCallbacks().Invoke(false);
     DeleteAll();
-    GetDeleteAllCallbacks().Invoke(true);
+    PlayerPrefsDeleteAllCallbacks().Invoke(true);
     Sync();
 }

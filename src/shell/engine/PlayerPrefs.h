@@ -21,9 +21,9 @@ void DeleteKey(const core::string& key);
 void DeleteAll();
 // Writes the store; false (reported) when it could not be written.
 bool Sync();
-
-// Told false before and true after a delete-all that scripts ask for.
-CallbackArray1<bool>& GetDeleteAllCallbacks();
 // What scripts' delete-all does: callbacks (false), DeleteAll, callbacks (true), Sync.
 void DeleteAllFromScripts();
 }
+
+// Told false before and true after a delete-all that scripts ask for.
+CallbackArray1<bool>& PlayerPrefsDeleteAllCallbacks();

@@ -222,10 +222,11 @@ void BlitToSystemSurface(RenderSurfaceBase* source, RenderSurfaceBase* systemCol
     device->SetViewport(RectInt(0, 0, systemColor->width, systemColor->height));
     device->DisableScissor();
     device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
-    if (!gBlitProgram.Create(device->GetApi(), *device, 0, BlitProgramConvertsToSRGB()))
+    BlitProgramGLES* program = GetBlitProgramGLES();
+    if (program == nullptr)
         return;
     device->BeforeDrawCall();
-    gBlitProgram.Blit(*device, backBuffer.textureID);
+    program->Blit(*device, backBuffer.textureID);
 }
 
 void ReleaseCamerasOnSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
@@ -354,6 +355,14 @@ void UnregisterFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* dept
         return;
     // An entry without a framebuffer is dropped by the next purge without a GL delete.
     device->CurrentFramebuffers().RegisterFramebuffer(MakeFramebufferSetup(color, depth), kInvalidFramebufferGLES);
+}
+
+BlitProgramGLES* GetBlitProgramGLES()
+{
+    GfxDeviceGLES* device = RealDeviceGLES();
+    if (device == nullptr || !gBlitProgram.Create(device->GetApi(), *device, 0, BlitProgramConvertsToSRGB()))
+        return nullptr;
+    return &gBlitProgram;
 }
 
 void DestroyBlitProgramGLES()

@@ -71,7 +71,12 @@ bool SetCurrentContextGLES(void* context);
 void RegisterFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer);
 // The pair's framebuffer is the caller's again: the back end forgets it without deleting it.
 void UnregisterFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth);
-// The copy program of BlitToSystemSurface goes (its GL objects deleted when it was made).
+// The copy program of BlitToSystemSurface, built on first use (converting linear colour to
+// sRGB when BlitProgramConvertsToSRGB says so); null without a device or when it could not
+// be built.
+class BlitProgramGLES;
+BlitProgramGLES* GetBlitProgramGLES();
+// The copy program goes (its GL objects deleted when it was made).
 void DestroyBlitProgramGLES();
 // Whether the copy program converts linear colour to sRGB.
 bool BlitProgramConvertsToSRGB();

@@ -104,7 +104,7 @@ void GameCenterBridge::Queue(GameCenterCall call)
     m_Queue.push_back(std::move(call));
 }
 
-void GameCenterBridge::DeliverQueuedCall()
+void GameCenterBridge::DeliverQueuedCallbacks()
 {
     std::optional<GameCenterCall> call;
     {

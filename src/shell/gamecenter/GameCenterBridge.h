@@ -72,7 +72,7 @@ public:
     static void Dispose(GcLeaderboardRecord*& record);
 
     // The player loop's Game Center step: delivers at most one queued call.
-    void DeliverQueuedCall();
+    void DeliverQueuedCallbacks();
     size_t GetQueuedCallCount() const;
     // Whether the framework's login view is up.
     bool IsLoginViewShown() const { return m_LoginShown.load(); }

@@ -235,7 +235,8 @@ private:
         {
             // A leaderboard object that was collected meanwhile gets nothing.
             ScriptingObjectPtr object = call.instance->Get();
-            return object != nullptr ? ScriptingMethodCall::ByName(object, call.method.c_str()) : ScriptingMethodCall(nullptr);
+            return object != nullptr ? ScriptingMethodCall::ScriptingMethodCallByName(object, call.method.c_str())
+                                     : ScriptingMethodCall(nullptr);
         }
         const ModuleClassTable* table = GetGameCenterModuleClassTable();
         if (table == nullptr)
@@ -296,7 +297,7 @@ public:
         GameCenterBridge::Dispose(native);
         record = native;
     }
-    void DeliverQueuedCall() override { Bridge().DeliverQueuedCall(); }
+    void DeliverQueuedCallbacks() override { Bridge().DeliverQueuedCallbacks(); }
 
 private:
     static GameCenterBridge& Bridge() { return GameCenterBridge::Instance(); }

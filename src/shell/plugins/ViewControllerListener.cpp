@@ -4,27 +4,27 @@
 
 namespace
 {
-const NotificationCenter::Binding<ViewControllerListener> kViewNotices[] = {
-    {ViewControllerListener::kViewWillLayoutSubviews, kTolvaViewWillLayoutSubviews, &ViewControllerListener::ViewWillLayoutSubviews},
-    {ViewControllerListener::kViewDidLayoutSubviews, kTolvaViewDidLayoutSubviews, &ViewControllerListener::ViewDidLayoutSubviews},
-    {ViewControllerListener::kViewWillDisappear, kTolvaViewWillDisappear, &ViewControllerListener::ViewWillDisappear},
-    {ViewControllerListener::kViewDidDisappear, kTolvaViewDidDisappear, &ViewControllerListener::ViewDidDisappear},
-    {ViewControllerListener::kViewWillAppear, kTolvaViewWillAppear, &ViewControllerListener::ViewWillAppear},
-    {ViewControllerListener::kViewDidAppear, kTolvaViewDidAppear, &ViewControllerListener::ViewDidAppear},
-    {ViewControllerListener::kInterfaceWillChangeOrientation, kTolvaInterfaceWillChangeOrientation,
-     &ViewControllerListener::InterfaceWillChangeOrientation},
-    {ViewControllerListener::kInterfaceDidChangeOrientation, kTolvaInterfaceDidChangeOrientation,
-     &ViewControllerListener::InterfaceDidChangeOrientation},
+const NotificationCenter::Binding<TolvaViewControllerListener> kViewNotices[] = {
+    {TolvaViewControllerListener::kViewWillLayoutSubviews, kTolvaViewWillLayoutSubviews, &TolvaViewControllerListener::ViewWillLayoutSubviews},
+    {TolvaViewControllerListener::kViewDidLayoutSubviews, kTolvaViewDidLayoutSubviews, &TolvaViewControllerListener::ViewDidLayoutSubviews},
+    {TolvaViewControllerListener::kViewWillDisappear, kTolvaViewWillDisappear, &TolvaViewControllerListener::ViewWillDisappear},
+    {TolvaViewControllerListener::kViewDidDisappear, kTolvaViewDidDisappear, &TolvaViewControllerListener::ViewDidDisappear},
+    {TolvaViewControllerListener::kViewWillAppear, kTolvaViewWillAppear, &TolvaViewControllerListener::ViewWillAppear},
+    {TolvaViewControllerListener::kViewDidAppear, kTolvaViewDidAppear, &TolvaViewControllerListener::ViewDidAppear},
+    {TolvaViewControllerListener::kInterfaceWillChangeOrientation, kTolvaInterfaceWillChangeOrientation,
+     &TolvaViewControllerListener::InterfaceWillChangeOrientation},
+    {TolvaViewControllerListener::kInterfaceDidChangeOrientation, kTolvaInterfaceDidChangeOrientation,
+     &TolvaViewControllerListener::InterfaceDidChangeOrientation},
 };
 } // namespace
 
-void TolvaRegisterViewControllerListener(ViewControllerListener* listener)
+void TolvaRegisterViewControllerListener(TolvaViewControllerListener* listener)
 {
     if (listener != nullptr)
         NotificationCenter::GetDefault().AddAnsweredObservers(listener, listener->AnsweredViewNotices(), kViewNotices);
 }
 
-void TolvaUnregisterViewControllerListener(ViewControllerListener* listener)
+void TolvaUnregisterViewControllerListener(TolvaViewControllerListener* listener)
 {
     for (const auto& binding : kViewNotices)
         NotificationCenter::GetDefault().RemoveObserver(listener, binding.name);

@@ -16,7 +16,7 @@ inline constexpr const char* kTolvaViewDidAppear = "kTolvaViewDidAppear";
 inline constexpr const char* kTolvaInterfaceWillChangeOrientation = "kTolvaInterfaceWillChangeOrientation";
 inline constexpr const char* kTolvaInterfaceDidChangeOrientation = "kTolvaInterfaceDidChangeOrientation";
 
-class ViewControllerListener
+class TolvaViewControllerListener
 {
 public:
     enum ViewNotice : uint32_t
@@ -31,7 +31,7 @@ public:
         kInterfaceDidChangeOrientation = 1u << 7,
     };
 
-    virtual ~ViewControllerListener() = default;
+    virtual ~TolvaViewControllerListener() = default;
     // The notices this listener answers (a mask of ViewNotice).
     virtual uint32_t AnsweredViewNotices() const = 0;
     virtual void ViewWillLayoutSubviews(const Notification&) {}
@@ -44,5 +44,5 @@ public:
     virtual void InterfaceDidChangeOrientation(const Notification&) {}
 };
 
-void TolvaRegisterViewControllerListener(ViewControllerListener* listener);
-void TolvaUnregisterViewControllerListener(ViewControllerListener* listener);
+void TolvaRegisterViewControllerListener(TolvaViewControllerListener* listener);
+void TolvaUnregisterViewControllerListener(TolvaViewControllerListener* listener);

@@ -47,7 +47,7 @@ private:
     std::function<void(UICancelGestureRecognizer*)> m_Action;
 };
 
-class MPVideoPlayback : public RefCounted, public ViewControllerListener
+class MPVideoPlayback : public RefCounted, public TolvaViewControllerListener
 {
 public:
     // Pauses the engine and starts the movie on the next run-loop turn; the object becomes

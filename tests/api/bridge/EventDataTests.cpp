@@ -28,7 +28,7 @@ struct HolderFields
     template<class T>
     void Transfer(T& transfer)
     {
-        TransferScriptInstance(transfer, reinterpret_cast<ScriptingObjectPtr>(holder.Object()), cilnat::ClassOf<EventHolder>(), nullptr);
+        TransferScriptFields(transfer, reinterpret_cast<ScriptingObjectPtr>(holder.Object()), cilnat::ClassOf<EventHolder>(), nullptr);
     }
 };
 

@@ -713,7 +713,7 @@ struct SkinFields
     template<class T>
     void Transfer(T& transfer)
     {
-        TransferScriptInstance(transfer, reinterpret_cast<ScriptingObjectPtr>(skin.Object()), cilnat::ClassOf<GUISkin>(), nullptr);
+        TransferScriptFields(transfer, reinterpret_cast<ScriptingObjectPtr>(skin.Object()), cilnat::ClassOf<GUISkin>(), nullptr);
     }
 };
 // Serializes style fields through the GUI module's style class; nothing else of the module.

@@ -3,6 +3,7 @@
 #include "EngineTestWorld.h"
 
 #include "api/rendering/Texture.h"
+#include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/textures/Texture2D.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 
@@ -42,6 +43,26 @@ TEST_F(EngineTest, AScriptTextureReachesItsPixelsUntilItIsNoLongerReadable)
     const Raised raised = Catch([&] { texture->GetPixels(); });
     EXPECT_EQ(raised.className, "TolvaEngine.TolvaException");
     EXPECT_EQ(raised.message, "Texture '' is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in the Texture Import Settings.");
+}
+
+TEST_F(EngineTest, ARenderTexturesSizeIsItsStoredSizeUntilItIsDestroyed)
+{
+    auto* native = static_cast<::RenderTexture*>(
+        ::Object::Produce(TypeOf<::RenderTexture>(), TypeOf<::RenderTexture>(), 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(native, nullptr);
+    m_Made.push_back(native->GetInstanceID());
+    native->SetWidth(96);
+    native->SetHeight(40);
+    Ref<TolvaEngine::RenderTexture> texture =
+        Ref<TolvaEngine::RenderTexture>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(native)));
+    ASSERT_NE(texture.Get(), nullptr);
+    EXPECT_EQ(texture->get_width(), 96);
+    EXPECT_EQ(texture->get_height(), 40);
+
+    // Once the native texture is gone its own self-check refuses the call.
+    DestroySingleObject(native);
+    const Raised raised = Catch([&] { texture->get_width(); });
+    EXPECT_EQ(raised.className, "System.NullReferenceException");
 }
 
 TEST_F(EngineTest, InvalidTextureParametersRaise)

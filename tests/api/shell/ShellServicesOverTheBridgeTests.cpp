@@ -159,9 +159,9 @@ TEST_F(ShellServicesOverTheBridge, DeleteKeyAndDeleteAllRemoveWhatTheScriptsStor
     PlayerPrefs::Save();
 
     DeleteAllCalls().clear();
-    ::PlayerPrefs::GetDeleteAllCallbacks().Register(&RecordDeleteAll);
+    PlayerPrefsDeleteAllCallbacks().Register(&RecordDeleteAll);
     PlayerPrefs::DeleteAll();
-    ::PlayerPrefs::GetDeleteAllCallbacks().Unregister(&RecordDeleteAll);
+    PlayerPrefsDeleteAllCallbacks().Unregister(&RecordDeleteAll);
     EXPECT_EQ(DeleteAllCalls(), (std::vector<bool>{false, true}));
     EXPECT_FALSE(PlayerPrefs::HasKey(Str("b")));
     // The platform's own values of its other domains stay.

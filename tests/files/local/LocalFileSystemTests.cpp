@@ -435,7 +435,7 @@ TEST_F(LocalFileSystemTest, DeviceFoldersComeFromTheConfiguredRoot)
     EXPECT_EQ(device.GetManagedPath(), m_Root + "/Bundle/Data/Managed");
     EXPECT_EQ(device.GetCachesPath(), m_Root + "/Library/Caches");
     EXPECT_EQ(device.GetLibraryPath(), m_Root + "/Library");
-    EXPECT_EQ(GetDocumentsFolder(), m_Root + "/Documents");
+    EXPECT_EQ(TolvaDocumentsPath(), m_Root + "/Documents");
     // Backup exclusion is an extended attribute of the file; flags without a backup bit
     // change nothing and succeed.
     WriteFile("f", "");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <csignal>
 #include <exception>
 #include <stdexcept>
@@ -34,6 +36,8 @@ TEST(ShellMainDeathTest, EngineLogLinesGoToTheDeviceLogAndUncaughtExceptionsAreR
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            // An earlier handler that returns: the report ends the process with the trap.
+            std::set_terminate([] { std::fputs("earlier handler\n", stderr); });
             InitShellEnvironment();
             PrintConsole("engine line %d", 7);
             std::fflush(nullptr);
@@ -47,7 +51,31 @@ TEST(ShellMainDeathTest, EngineLogLinesGoToTheDeviceLogAndUncaughtExceptionsAreR
                 std::terminate();
             }
         },
-        KilledByTrap, "engine line 7\nUncaught exception: .*: out of levels\n.*\\[0x[0-9a-f]+\\]");
+        KilledByTrap, "engine line 7\nUncaught exception: .*: out of levels\n.*\\[0x[0-9a-f]+\\].*earlier handler\n");
+}
+
+TEST(ShellMainDeathTest, TheHandlerInstalledBeforeTheShellsRunsAfterTheReport)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::set_terminate([] {
+                std::fputs("earlier handler\n", stderr);
+                std::_Exit(3);
+            });
+            InitShellEnvironment();
+            // Prepared twice, it still hands over to the earlier handler once.
+            InitShellEnvironment();
+            try
+            {
+                throw std::runtime_error("out of levels");
+            }
+            catch (...)
+            {
+                std::terminate();
+            }
+        },
+        testing::ExitedWithCode(3), "Uncaught exception: .*: out of levels\n.*earlier handler\n");
 }
 
 TEST(ShellState, SystemVersionFlagsCompareNumerically)

@@ -12,6 +12,7 @@
 #include "apple/UIScreen.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/shell/FrameCaptureHook.h"
+#include "gles/BlitProgramGLES.h"
 #include "gles/FramebufferGLES.h"
 #include "gles/GfxDeviceGLES.h"
 #include "gles/TextureRecordGLES.h"
@@ -584,6 +585,13 @@ TEST_F(DisplaySurfaceDeviceTest, SupportFunctionsAnswerForTheRunningDevice)
     EXPECT_FALSE(SetCurrentContextGLES(reinterpret_cast<void*>(uintptr_t(0xdeaddeaddeaddeadull))));
     EXPECT_TRUE(SetCurrentContextGLES(surface->context));
     EXPECT_FALSE(BlitProgramConvertsToSRGB()) << "the sample's colour space is not linear";
+    // The copy program is built once and kept until it is destroyed.
+    BlitProgramGLES* program = GetBlitProgramGLES();
+    ASSERT_NE(program, nullptr);
+    EXPECT_TRUE(program->IsCreated());
+    EXPECT_EQ(GetBlitProgramGLES(), program);
+    DestroyBlitProgramGLES();
+    EXPECT_FALSE(program->IsCreated());
 }
 TEST_F(DisplaySurfaceDeviceTest, BindingTheMainTargetHandsTheSurfacesPendingActionsToTheDevice)
 {

@@ -2,6 +2,7 @@
 // manager's gyroscope, the compass heading and the main view's multi-touch.
 #include "online/analytics/ConnectDeviceFacts.h"
 #include "shell/app/AppControllerTestSupport.h"
+#include "shell/device/DeviceInformation.h"
 #include "shell/engine/AnalyticsDeviceFacts.h"
 #include "shell/engine/PlatformGlue.h"
 #include "shell/engine/TouchPool.h"
@@ -48,10 +49,13 @@ TEST_F(AnalyticsDeviceFactsTest, SensorBitsFollowTheMainViewsMultiTouch)
     }
 }
 
-TEST_F(AnalyticsDeviceFactsTest, TheVendorIdentifierIsTheOneTheShellKeeps)
+TEST_F(AnalyticsDeviceFactsTest, DeviceAnswersComeThroughTheEnginesPlatformGlue)
 {
-    const std::string kept = GetVendorIdentifier();
-    EXPECT_EQ(kept.size(), 36u) << "a UUID text";
-    EXPECT_EQ(GetConnectDeviceFacts().vendorIdentifier, kept);
-    EXPECT_EQ(GetConnectDeviceFacts().vendorIdentifier, kept) << "the same on every read";
+    // The vendor identifier the shell keeps, as the engine's own text.
+    const core::string identifier = GetVendorIdentifier();
+    ASSERT_EQ(identifier.size(), 36u);
+    EXPECT_STREQ(identifier.c_str(), TolvaVendorIdentifier());
+    EXPECT_EQ(GetConnectDeviceFacts().vendorIdentifier, std::string(identifier.c_str()));
+    // No motion manager here: the engine hears of no gyroscope.
+    EXPECT_FALSE(TolvaIsGyroAvailableForEngine());
 }

@@ -72,9 +72,9 @@ TEST_F(PlayerPrefsTest, DeleteAllFromScriptsTellsBeforeAndAfterAndSaves)
     PlayerPrefs::SetString("a", "1");
     PlayerPrefs::SetString("b", "2");
     gDeleteAllCalls.clear();
-    PlayerPrefs::GetDeleteAllCallbacks().Register(&RecordDeleteAll);
+    PlayerPrefsDeleteAllCallbacks().Register(&RecordDeleteAll);
     PlayerPrefs::DeleteAllFromScripts();
-    PlayerPrefs::GetDeleteAllCallbacks().Unregister(&RecordDeleteAll);
+    PlayerPrefsDeleteAllCallbacks().Unregister(&RecordDeleteAll);
     EXPECT_EQ(gDeleteAllCalls, (std::vector<bool>{false, true}));
     EXPECT_FALSE(PlayerPrefs::HasKey("a"));
     EXPECT_FALSE(PlayerPrefs::HasKey("b"));

@@ -254,7 +254,7 @@ protected:
         std::vector<std::string> delivered;
         while (bridge.GetQueuedCallCount() > 0)
         {
-            bridge.DeliverQueuedCall();
+            bridge.DeliverQueuedCallbacks();
             for (const std::string& m : scripts.Methods())
                 delivered.push_back(m);
         }
@@ -312,7 +312,7 @@ TEST_F(GameCenter, AuthenticationThroughTheLoginViewThenAtOnce)
     kit.Complete(); // the photo
     EXPECT_TRUE(scripts.Take().empty());
     ASSERT_EQ(bridge.GetQueuedCallCount(), 1u);
-    bridge.DeliverQueuedCall();
+    bridge.DeliverQueuedCallbacks();
     std::vector<Recorded> calls = scripts.Take();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].method, "AuthenticateCallbackWrapper");
@@ -346,7 +346,7 @@ TEST_F(GameCenter, AFailedAuthenticationReportsThePlatformsText)
     GameCenterBridge& bridge = WithFramework();
     bridge.Authenticate();
     kit.authenticate(false, gk::Error{"The user cancelled."});
-    bridge.DeliverQueuedCall();
+    bridge.DeliverQueuedCallbacks();
     std::vector<Recorded> calls = scripts.Take();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(Int(calls[0].arguments[0]), 0);
@@ -387,7 +387,7 @@ TEST_F(GameCenter, ThreeFriendsArriveInOrderAndTheirPhotosAsTheyCome)
             EXPECT_EQ(textures.Name(image.arguments[0]), std::string("png of alias ") + char('C' - k));
         }
         ASSERT_EQ(bridge.GetQueuedCallCount(), 1u);
-        bridge.DeliverQueuedCall();
+        bridge.DeliverQueuedCallbacks();
         calls = scripts.Take();
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].method, "TriggerFriendsCallbackWrapper");
@@ -430,11 +430,11 @@ TEST_F(GameCenter, QueuedCallbacksReachTheScriptsOnePerFrame)
     EXPECT_EQ(kit.scores[0].value, int64_t(1) << 40);
     EXPECT_EQ(kit.scores[0].leaderboardIdentifier, "board");
     ASSERT_EQ(bridge.GetQueuedCallCount(), 2u);
-    bridge.DeliverQueuedCall();
+    bridge.DeliverQueuedCallbacks();
     EXPECT_EQ(scripts.Methods(), std::vector<std::string>{"ScoreCallbackWrapper"});
-    bridge.DeliverQueuedCall();
+    bridge.DeliverQueuedCallbacks();
     EXPECT_EQ(scripts.Methods(), std::vector<std::string>{"TriggerResetAchievementCallback"});
-    bridge.DeliverQueuedCall();
+    bridge.DeliverQueuedCallbacks();
     EXPECT_TRUE(scripts.Methods().empty());
 }
 
@@ -472,7 +472,7 @@ TEST_F(GameCenter, ProgressIsReportedOnlyWhenItRaisesTheCachedValue)
             EXPECT_EQ(kit.reported[0].percentComplete, c.progress);
             EXPECT_TRUE(kit.reported[0].showsCompletionBanner);
         }
-        bridge.DeliverQueuedCall();
+        bridge.DeliverQueuedCallbacks();
         std::vector<Recorded> calls = scripts.Take();
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].method, "ProgressCallbackWrapper");
@@ -583,7 +583,7 @@ TEST_F(GameCenter, ALeaderboardObjectGetsItsScoresRangeAndTitle)
     EXPECT_EQ(Int(calls[2].arguments[0]), 40);
     EXPECT_EQ(calls[3].method, "SetTitle");
     EXPECT_EQ(Text(calls[3].arguments[0]), "Best");
-    bridge.DeliverQueuedCall();
+    bridge.DeliverQueuedCallbacks();
     calls = scripts.Take();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].method, "LeaderboardCallbackWrapper");
@@ -605,7 +605,7 @@ TEST_F(GameCenter, ALeaderboardRecordDisposedBeforeTheAnswerLeavesTheAnswerSafe)
     std::vector<Recorded> calls = scripts.Take();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].method, "SetScores");
-    bridge.DeliverQueuedCall();
+    bridge.DeliverQueuedCallbacks();
     calls = scripts.Take();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].method, "LeaderboardCallbackWrapper");

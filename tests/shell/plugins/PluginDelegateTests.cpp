@@ -87,7 +87,7 @@ TEST(RenderPluginDelegate, ArrayForwardsInOrderToThoseThatAnswer)
 
 namespace
 {
-class RecordingListener : public ViewControllerListener
+class RecordingListener : public TolvaViewControllerListener
 {
 public:
     uint32_t AnsweredViewNotices() const override { return kViewDidAppear | kInterfaceWillChangeOrientation; }
@@ -97,7 +97,7 @@ public:
 };
 } // namespace
 
-TEST(ViewControllerListener, HearsTheNoticesItAnswersUntilUnregistered)
+TEST(TolvaViewControllerListener, HearsTheNoticesItAnswersUntilUnregistered)
 {
     RecordingListener listener;
     TolvaRegisterViewControllerListener(&listener);

@@ -37,12 +37,12 @@ protected:
         TempFolderTest::TearDown();
     }
 
-    void OpenClip(int audioTracks)
+    void OpenClip(int audioTracks, const std::vector<std::string>& languages = {})
     {
         ClipRecipe recipe;
         recipe.frames = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {40, 80, 160}};
         for (int i = 0; i < audioTracks; i++)
-            recipe.audioTracks.push_back(ClipAudioRecipe{2, 44100, 440, 0.5, ""});
+            recipe.audioTracks.push_back(ClipAudioRecipe{2, 44100, 440, 0.5, size_t(i) < languages.size() ? languages[size_t(i)] : ""});
         std::string error;
         ASSERT_TRUE(EncodeClip(P("clip.mp4"), recipe, &error)) << error;
         loader = AVFoundationMediaLoader::InitWithPlayerPriv(&priv, false);
@@ -182,4 +182,69 @@ TEST_F(VideoAudioTest, ClipWithoutAudioConfiguresNothing)
     EXPECT_EQ(loader->GetNumAudioTracks(), 0);
     EXPECT_FALSE(loader->GetPlayerItem()->GetAudioMix());
     EXPECT_TRUE(audio.services.created.empty());
+}
+
+TEST_F(VideoAudioTest, SetUpAndPushFollowTheTracksState)
+{
+    constexpr int32_t kGone = 77;
+    // Set-up: nothing to make for a zero channel count or rate, nor for a source that does not
+    // resolve (direct output); a live source gets its ring.
+    struct SetUp
+    {
+        int32_t source;
+        uint16_t channels;
+        uint32_t rate;
+        bool madeRing;
+        uint16_t storedChannels;
+    };
+    for (const SetUp& row : {SetUp{kSource, 0, 44100, false, 0}, SetUp{kSource, 2, 0, false, 0},
+                             SetUp{kGone, 2, 44100, false, 2}, SetUp{kSource, 2, 44100, true, 2}})
+    {
+        AVFoundationVideoPlayback track;
+        track.SetAudioTrack(0, row.source, true, true);
+        const size_t before = audio.services.created.size();
+        EXPECT_TRUE(track.SetupAudioTrack(0, row.channels, row.rate)) << row.source << " " << row.channels << " " << row.rate;
+        EXPECT_EQ(audio.services.created.size() - before, row.madeRing ? 1u : 0u);
+        EXPECT_EQ(track.GetAudioTrack(0)->audioData != nullptr, row.madeRing);
+        EXPECT_EQ(track.GetAudioTrack(0)->channelCount, row.storedChannels);
+        EXPECT_EQ(track.HasAudioSource(0), row.source == kSource);
+    }
+    EXPECT_FALSE(playback.HasAudioSource(3));
+    EXPECT_FALSE(playback.IsAudioTrackEnabled(3));
+
+    // Pushing: refused without a track, an active output, a ring, or while the ring refuses;
+    // zero frames are taken as done.
+    playback.SetAudioTrack(0, kSource, true, true);
+    ASSERT_TRUE(playback.SetupAudioTrack(0, 2, 44100));
+    VideoAudioData* data = playback.GetAudioTrack(0)->audioData;
+    ASSERT_NE(data, nullptr);
+    playback.SetAudioTrack(1, 0, true, true);
+    const float samples[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    struct Push
+    {
+        uint16_t track;
+        bool outputActive;
+        bool refuse;
+        uint32_t frames;
+        bool accepted;
+        uint32_t bytesWritten;
+    };
+    for (const Push& row : {Push{5, true, false, 4, false, 0}, Push{0, false, false, 4, false, 0},
+                            Push{1, true, false, 4, false, 0}, Push{0, true, true, 4, false, 0},
+                            Push{0, true, false, 0, true, 0}, Push{0, true, false, 4, true, 32}})
+    {
+        playback.SetAudioTrack(0, kSource, true, row.outputActive);
+        data->refuseSamples = row.refuse;
+        const uint32_t start = data->writePosition.load();
+        EXPECT_EQ(playback.PushAudioSamples(row.track, samples, row.frames), row.accepted) << row.track << " " << row.frames;
+        EXPECT_EQ(data->writePosition.load() - start, row.bytesWritten) << row.track << " " << row.frames;
+    }
+}
+
+TEST_F(VideoAudioTest, LanguageCodesOfTheAudioTracks)
+{
+    OpenClip(2, {"eng"});
+    EXPECT_EQ(std::string(loader->GetAudioLanguageCode(0).c_str()), "eng");
+    EXPECT_EQ(std::string(loader->GetAudioLanguageCode(1).c_str()), "");
+    EXPECT_EQ(std::string(loader->GetAudioLanguageCode(9).c_str()), "");
 }

@@ -17,11 +17,15 @@
 
 namespace
 {
+GUIElement& GetNativeGUIElementOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<GUIElement>(self); }
+GUITexture& GetNativeGUITextureOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<GUITexture>(self); }
+GUILayer& GetNativeGUILayerOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<GUILayer>(self); }
+
 static_assert(sizeof(ColorRGBAf) == 16 && sizeof(Rectf) == 16 && sizeof(Vector3f) == 12, "managed Color, Rect and Vector3");
 
 bool GUIElementHitTest(ScriptingObjectPtr self, Vector3f* screenPosition, ScriptingObjectPtr cameraObject)
 {
-    GUIElement& element = GetNativeOrThrow<GUIElement>(self);
+    GUIElement& element = GetNativeGUIElementOrThrow(self);
     Object* object = NativeObjectOrNull(cameraObject);
     Camera* camera = object != nullptr && object->Is<Camera>() ? static_cast<Camera*>(object) : nullptr;
     Rectf rect;
@@ -32,20 +36,20 @@ bool GUIElementHitTest(ScriptingObjectPtr self, Vector3f* screenPosition, Script
     return element.HitTest(Vector2f(screenPosition->x, screenPosition->y), rect);
 }
 
-void GUITextureGetColor(ScriptingObjectPtr self, ColorRGBAf* color) { *color = GetNativeOrThrow<GUITexture>(self).GetColor(); }
-void GUITextureSetColor(ScriptingObjectPtr self, ColorRGBAf* color) { GetNativeOrThrow<GUITexture>(self).SetColor(*color); }
-void GUITextureGetPixelInset(ScriptingObjectPtr self, Rectf* inset) { *inset = GetNativeOrThrow<GUITexture>(self).GetPixelInset(); }
-void GUITextureSetPixelInset(ScriptingObjectPtr self, Rectf* inset) { GetNativeOrThrow<GUITexture>(self).SetPixelInset(*inset); }
+void GUITextureGetColor(ScriptingObjectPtr self, ColorRGBAf* color) { *color = GetNativeGUITextureOrThrow(self).GetColor(); }
+void GUITextureSetColor(ScriptingObjectPtr self, ColorRGBAf* color) { GetNativeGUITextureOrThrow(self).SetColor(*color); }
+void GUITextureGetPixelInset(ScriptingObjectPtr self, Rectf* inset) { *inset = GetNativeGUITextureOrThrow(self).GetPixelInset(); }
+void GUITextureSetPixelInset(ScriptingObjectPtr self, Rectf* inset) { GetNativeGUITextureOrThrow(self).SetPixelInset(*inset); }
 
 ScriptingObjectPtr GUITextureGetTexture(ScriptingObjectPtr self)
 {
-    Texture* texture = GetNativeOrThrow<GUITexture>(self).GetTexture();
+    Texture* texture = GetNativeGUITextureOrThrow(self).GetTexture();
     return texture != nullptr ? GetScriptingWrapper(texture) : nullptr;
 }
 
 ScriptingObjectPtr GUILayerHitTest(ScriptingObjectPtr self, Vector3f* screenPosition)
 {
-    GUIElement* element = GetNativeOrThrow<GUILayer>(self).HitTest(Vector2f(screenPosition->x, screenPosition->y));
+    GUIElement* element = GetNativeGUILayerOrThrow(self).HitTest(Vector2f(screenPosition->x, screenPosition->y));
     return element != nullptr ? GetScriptingWrapper(element) : nullptr;
 }
 } // namespace

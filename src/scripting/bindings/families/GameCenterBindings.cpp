@@ -17,7 +17,8 @@ namespace
 // Declared with this unit; no binding of this build sends it.
 MessageIdentifier kOnGridDimensionsChanged("OnGridDimensionsChanged", MessageIdentifier::kSendToScripts);
 
-std::string Text(ScriptingStringPtr text)
+// UTF-8; "" for null.
+std::string ScriptingStringToStdString(ScriptingStringPtr text)
 {
     const core::string utf8 = ScriptingStringToUtf8(text);
     return std::string(utf8.c_str(), utf8.size());
@@ -29,7 +30,7 @@ std::vector<std::string> Texts(ScriptingArrayPtr array)
     const uint32_t count = ScriptingArrayLength(array);
     texts.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
-        texts.push_back(Text(*ScriptingArrayRefElementPtr(array, i)));
+        texts.push_back(ScriptingStringToStdString(*ScriptingArrayRefElementPtr(array, i)));
     return texts;
 }
 
@@ -47,16 +48,16 @@ void LoadAchievementDescriptions(ScriptingObjectPtr callback) { Bridge().LoadAch
 void LoadAchievements(ScriptingObjectPtr callback) { Bridge().LoadAchievements(callback); }
 void ReportProgress(ScriptingStringPtr id, double progress, ScriptingObjectPtr callback)
 {
-    Bridge().ReportProgress(Text(id), progress, callback);
+    Bridge().ReportProgress(ScriptingStringToStdString(id), progress, callback);
 }
 void ReportScore(int64_t score, ScriptingStringPtr category, ScriptingObjectPtr callback)
 {
-    Bridge().ReportScore(score, Text(category), callback);
+    Bridge().ReportScore(score, ScriptingStringToStdString(category), callback);
 }
-void LoadScores(ScriptingStringPtr category, ScriptingObjectPtr callback) { Bridge().LoadScores(Text(category), callback); }
+void LoadScores(ScriptingStringPtr category, ScriptingObjectPtr callback) { Bridge().LoadScores(ScriptingStringToStdString(category), callback); }
 void ShowAchievementsUI() { Bridge().ShowAchievementsUI(); }
 void ShowLeaderboardUI() { Bridge().ShowLeaderboardUI(); }
-void ShowSpecificLeaderboardUI(ScriptingStringPtr id, int32_t timeScope) { Bridge().ShowSpecificLeaderboardUI(Text(id), timeScope); }
+void ShowSpecificLeaderboardUI(ScriptingStringPtr id, int32_t timeScope) { Bridge().ShowSpecificLeaderboardUI(ScriptingStringToStdString(id), timeScope); }
 void ResetAllAchievements() { Bridge().ResetAllAchievements(); }
 void ShowDefaultAchievementBanner(bool show) { Bridge().SetShowDefaultAchievementBanner(show); }
 
@@ -77,7 +78,7 @@ void LeaderboardLoadScores(ScriptingObjectPtr self, ScriptingStringPtr category,
     std::optional<std::vector<std::string>> filter;
     if (userIDs != nullptr)
         filter = Texts(userIDs);
-    Bridge().LoadLeaderboardScores(record, self, Text(category), from, count, filter, playerScope, timeScope, callback);
+    Bridge().LoadLeaderboardScores(record, self, ScriptingStringToStdString(category), from, count, filter, playerScope, timeScope, callback);
 }
 bool LeaderboardLoading(ScriptingObjectPtr self) { return Bridge().IsLeaderboardLoading(LeaderboardRecordField(self)); }
 void LeaderboardDispose(ScriptingObjectPtr self) { Bridge().DisposeLeaderboard(LeaderboardRecordField(self)); }

@@ -19,7 +19,7 @@ namespace
 // A null array loads nothing (the texture receives the placeholder).
 bool Binding_ImageConversion_LoadImage(ScriptingObjectPtr managedTexture, ScriptingArrayPtr data, bool markNonReadable)
 {
-    Texture2D& texture = GetNativeOrThrow<Texture2D>(managedTexture);
+    Texture2D& texture = ScriptingObjectGetCachedPtrOrThrow(managedTexture);
     const uint32_t length = ScriptingArrayLength(data);
     const uint8_t* bytes = length != 0 ? static_cast<const uint8_t*>(ScriptingArrayElementPtr(data, 0, 1)) : nullptr;
     const int32_t format = texture.GetTextureData() != nullptr ? texture.GetTextureData()->GetFormat() : texture.GetTextureFormat();
@@ -30,7 +30,7 @@ bool Binding_ImageConversion_LoadImage(ScriptingObjectPtr managedTexture, Script
 // The PNG file as a byte array, or null when the texture does not encode.
 ScriptingArrayPtr Binding_ImageConversion_EncodeToPNG(ScriptingObjectPtr managedTexture)
 {
-    Texture2D& texture = GetNativeOrThrow<Texture2D>(managedTexture);
+    Texture2D& texture = ScriptingObjectGetCachedPtrOrThrow(managedTexture);
     if (!texture.IsReadable())
         RaiseTolvaException(kTextureNotReadableMessage, texture.GetName());
     dynamic_array<uint8_t> png(kMemTempAlloc);

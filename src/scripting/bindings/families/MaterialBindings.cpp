@@ -14,7 +14,8 @@
 
 namespace
 {
-Material& NativeMaterial(ScriptingObjectPtr self) { return GetNativeOrThrow<Material>(self); }
+Material& GetNativeMaterialOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<Material>(self); }
+Shader& GetNativeShaderOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<Shader>(self); }
 
 // The native object behind an argument that may be null (or a destroyed object's wrapper).
 Object* NativeOrNull(ScriptingObjectPtr managed)
@@ -24,74 +25,74 @@ Object* NativeOrNull(ScriptingObjectPtr managed)
 
 void CreateWithShader(ScriptingObjectPtr managed, ScriptingObjectPtr shader)
 {
-    Material* material = Material::CreateMaterial(&GetNativeOrThrow<Shader>(shader), 0);
+    Material* material = Material::CreateMaterial(&GetNativeShaderOrThrow(shader), 0);
     if (managed != nullptr)
         BindScriptingWrapper(managed, material);
 }
 
 void CreateWithMaterial(ScriptingObjectPtr managed, ScriptingObjectPtr source)
 {
-    Material* material = Material::CreateMaterialCopy(NativeMaterial(source), 0);
+    Material* material = Material::CreateMaterialCopy(GetNativeMaterialOrThrow(source), 0);
     if (managed != nullptr)
         BindScriptingWrapper(managed, material);
 }
 
-ScriptingObjectPtr GetShader(ScriptingObjectPtr self) { return GetScriptingWrapper(NativeMaterial(self).GetShader()); }
+ScriptingObjectPtr GetShader(ScriptingObjectPtr self) { return GetScriptingWrapper(GetNativeMaterialOrThrow(self).GetShader()); }
 void SetShader(ScriptingObjectPtr self, ScriptingObjectPtr shader)
 {
     Object* native = NativeOrNull(shader);
-    NativeMaterial(self).SetShader(native != nullptr && native->Is<Shader>() ? static_cast<Shader*>(native) : nullptr);
+    GetNativeMaterialOrThrow(self).SetShader(native != nullptr && native->Is<Shader>() ? static_cast<Shader*>(native) : nullptr);
 }
 
-void SetFloatImpl(ScriptingObjectPtr self, int32_t name, float value) { NativeMaterial(self).SetFloat(name, value); }
-void SetIntImpl(ScriptingObjectPtr self, int32_t name, int32_t value) { NativeMaterial(self).SetFloat(name, float(value)); }
-float GetFloatImpl(ScriptingObjectPtr self, int32_t name) { return NativeMaterial(self).GetFloat(name); }
+void SetFloatImpl(ScriptingObjectPtr self, int32_t name, float value) { GetNativeMaterialOrThrow(self).SetFloat(name, value); }
+void SetIntImpl(ScriptingObjectPtr self, int32_t name, int32_t value) { GetNativeMaterialOrThrow(self).SetFloat(name, float(value)); }
+float GetFloatImpl(ScriptingObjectPtr self, int32_t name) { return GetNativeMaterialOrThrow(self).GetFloat(name); }
 
 void SetColorImpl(ScriptingObjectPtr self, int32_t name, const ColorRGBAf* color)
 {
-    NativeMaterial(self).SetColor(name, Vector4f(color->r, color->g, color->b, color->a));
+    GetNativeMaterialOrThrow(self).SetColor(name, Vector4f(color->r, color->g, color->b, color->a));
 }
 void GetColorImpl(ScriptingObjectPtr self, int32_t name, ColorRGBAf* color)
 {
-    const Vector4f value = NativeMaterial(self).GetColor(name);
+    const Vector4f value = GetNativeMaterialOrThrow(self).GetColor(name);
     *color = ColorRGBAf(value.x, value.y, value.z, value.w);
 }
 
 void SetTextureImpl(ScriptingObjectPtr self, int32_t name, ScriptingObjectPtr texture)
 {
-    NativeMaterial(self).SetTexture(name, NativeOrNull(texture));
+    GetNativeMaterialOrThrow(self).SetTexture(name, NativeOrNull(texture));
 }
 ScriptingObjectPtr GetTextureImpl(ScriptingObjectPtr self, int32_t name)
 {
-    return GetScriptingWrapper(NativeMaterial(self).GetTexture(name));
+    return GetScriptingWrapper(GetNativeMaterialOrThrow(self).GetTexture(name));
 }
 
 void GetTextureScaleAndOffsetImpl(ScriptingObjectPtr self, int32_t name, Vector4f* value)
 {
-    *value = NativeMaterial(self).GetTextureScaleAndOffset(name);
+    *value = GetNativeMaterialOrThrow(self).GetTextureScaleAndOffset(name);
 }
 void SetTextureOffsetImpl(ScriptingObjectPtr self, int32_t name, const Vector2f* offset)
 {
-    Material& material = NativeMaterial(self);
+    Material& material = GetNativeMaterialOrThrow(self);
     const Vector4f current = material.GetTextureScaleAndOffset(name);
     material.SetTextureScaleAndOffset(name, Vector2f(current.x, current.y), *offset);
 }
 void SetTextureScaleImpl(ScriptingObjectPtr self, int32_t name, const Vector2f* scale)
 {
-    Material& material = NativeMaterial(self);
+    Material& material = GetNativeMaterialOrThrow(self);
     const Vector4f current = material.GetTextureScaleAndOffset(name);
     material.SetTextureScaleAndOffset(name, *scale, Vector2f(current.z, current.w));
 }
 
-bool HasProperty(ScriptingObjectPtr self, int32_t name) { return NativeMaterial(self).HasProperty(name); }
+bool HasProperty(ScriptingObjectPtr self, int32_t name) { return GetNativeMaterialOrThrow(self).HasProperty(name); }
 void EnableKeyword(ScriptingObjectPtr self, ScriptingStringPtr keyword)
 {
-    Material& material = NativeMaterial(self);
+    Material& material = GetNativeMaterialOrThrow(self);
     material.EnableKeyword(ScriptingStringToUtf8(keyword));
 }
 void DisableKeyword(ScriptingObjectPtr self, ScriptingStringPtr keyword)
 {
-    Material& material = NativeMaterial(self);
+    Material& material = GetNativeMaterialOrThrow(self);
     material.DisableKeyword(ScriptingStringToUtf8(keyword));
 }
 } // namespace

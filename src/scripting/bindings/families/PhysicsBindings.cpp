@@ -19,53 +19,61 @@
 
 namespace
 {
+Collider& GetNativeColliderOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<Collider>(self); }
+BoxCollider& GetNativeBoxColliderOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<BoxCollider>(self); }
+SphereCollider& GetNativeSphereColliderOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<SphereCollider>(self); }
+CapsuleCollider& GetNativeCapsuleColliderOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<CapsuleCollider>(self); }
+MeshCollider& GetNativeMeshColliderOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<MeshCollider>(self); }
+CharacterController& GetNativeCharacterControllerOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<CharacterController>(self); }
+Rigidbody& GetNativeRigidbodyOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<Rigidbody>(self); }
+
 // ---- Collider -------------------------------------------------------------------------------------
-void ColliderSetEnabled(ScriptingObjectPtr self, bool value) { GetNativeOrThrow<Collider>(self).SetEnabled(value); }
-bool ColliderGetIsTrigger(ScriptingObjectPtr self) { return GetNativeOrThrow<Collider>(self).GetIsTrigger(); }
-void ColliderSetIsTrigger(ScriptingObjectPtr self, bool value) { GetNativeOrThrow<Collider>(self).SetIsTrigger(value); }
+void ColliderSetEnabled(ScriptingObjectPtr self, bool value) { GetNativeColliderOrThrow(self).SetEnabled(value); }
+bool ColliderGetIsTrigger(ScriptingObjectPtr self) { return GetNativeColliderOrThrow(self).GetIsTrigger(); }
+void ColliderSetIsTrigger(ScriptingObjectPtr self, bool value) { GetNativeColliderOrThrow(self).SetIsTrigger(value); }
 
 // ---- Box ------------------------------------------------------------------------------------------
-void BoxGetCenter(ScriptingObjectPtr self, Vector3f* value) { *value = GetNativeOrThrow<BoxCollider>(self).GetCenter(); }
-void BoxSetCenter(ScriptingObjectPtr self, Vector3f* value) { GetNativeOrThrow<BoxCollider>(self).SetCenter(*value); }
-void BoxGetSize(ScriptingObjectPtr self, Vector3f* value) { *value = GetNativeOrThrow<BoxCollider>(self).GetSize(); }
-void BoxSetSize(ScriptingObjectPtr self, Vector3f* value) { GetNativeOrThrow<BoxCollider>(self).SetSize(*value); }
+void BoxGetCenter(ScriptingObjectPtr self, Vector3f* value) { *value = GetNativeBoxColliderOrThrow(self).GetCenter(); }
+void BoxSetCenter(ScriptingObjectPtr self, Vector3f* value) { GetNativeBoxColliderOrThrow(self).SetCenter(*value); }
+void BoxGetSize(ScriptingObjectPtr self, Vector3f* value) { *value = GetNativeBoxColliderOrThrow(self).GetSize(); }
+void BoxSetSize(ScriptingObjectPtr self, Vector3f* value) { GetNativeBoxColliderOrThrow(self).SetSize(*value); }
 
 // ---- Sphere ---------------------------------------------------------------------------------------
-void SphereGetCenter(ScriptingObjectPtr self, Vector3f* value) { *value = GetNativeOrThrow<SphereCollider>(self).GetCenter(); }
-void SphereSetCenter(ScriptingObjectPtr self, Vector3f* value) { GetNativeOrThrow<SphereCollider>(self).SetCenter(*value); }
-float SphereGetRadius(ScriptingObjectPtr self) { return GetNativeOrThrow<SphereCollider>(self).GetRadius(); }
-void SphereSetRadius(ScriptingObjectPtr self, float value) { GetNativeOrThrow<SphereCollider>(self).SetRadius(value); }
+void SphereGetCenter(ScriptingObjectPtr self, Vector3f* value) { *value = GetNativeSphereColliderOrThrow(self).GetCenter(); }
+void SphereSetCenter(ScriptingObjectPtr self, Vector3f* value) { GetNativeSphereColliderOrThrow(self).SetCenter(*value); }
+float SphereGetRadius(ScriptingObjectPtr self) { return GetNativeSphereColliderOrThrow(self).GetRadius(); }
+void SphereSetRadius(ScriptingObjectPtr self, float value) { GetNativeSphereColliderOrThrow(self).SetRadius(value); }
 
 // ---- Capsule --------------------------------------------------------------------------------------
-void CapsuleGetCenter(ScriptingObjectPtr self, Vector3f* value) { *value = GetNativeOrThrow<CapsuleCollider>(self).GetCenter(); }
-void CapsuleSetCenter(ScriptingObjectPtr self, Vector3f* value) { GetNativeOrThrow<CapsuleCollider>(self).SetCenter(*value); }
-float CapsuleGetRadius(ScriptingObjectPtr self) { return GetNativeOrThrow<CapsuleCollider>(self).GetRadius(); }
-void CapsuleSetRadius(ScriptingObjectPtr self, float value) { GetNativeOrThrow<CapsuleCollider>(self).SetRadius(value); }
-float CapsuleGetHeight(ScriptingObjectPtr self) { return GetNativeOrThrow<CapsuleCollider>(self).GetHeight(); }
-void CapsuleSetHeight(ScriptingObjectPtr self, float value) { GetNativeOrThrow<CapsuleCollider>(self).SetHeight(value); }
-int32_t CapsuleGetDirection(ScriptingObjectPtr self) { return GetNativeOrThrow<CapsuleCollider>(self).GetDirection(); }
-void CapsuleSetDirection(ScriptingObjectPtr self, int32_t value) { GetNativeOrThrow<CapsuleCollider>(self).SetDirection(value); }
+void CapsuleGetCenter(ScriptingObjectPtr self, Vector3f* value) { *value = GetNativeCapsuleColliderOrThrow(self).GetCenter(); }
+void CapsuleSetCenter(ScriptingObjectPtr self, Vector3f* value) { GetNativeCapsuleColliderOrThrow(self).SetCenter(*value); }
+float CapsuleGetRadius(ScriptingObjectPtr self) { return GetNativeCapsuleColliderOrThrow(self).GetRadius(); }
+void CapsuleSetRadius(ScriptingObjectPtr self, float value) { GetNativeCapsuleColliderOrThrow(self).SetRadius(value); }
+float CapsuleGetHeight(ScriptingObjectPtr self) { return GetNativeCapsuleColliderOrThrow(self).GetHeight(); }
+void CapsuleSetHeight(ScriptingObjectPtr self, float value) { GetNativeCapsuleColliderOrThrow(self).SetHeight(value); }
+int32_t CapsuleGetDirection(ScriptingObjectPtr self) { return GetNativeCapsuleColliderOrThrow(self).GetDirection(); }
+void CapsuleSetDirection(ScriptingObjectPtr self, int32_t value) { GetNativeCapsuleColliderOrThrow(self).SetDirection(value); }
 
 // ---- MeshCollider and CharacterController ---------------------------------------------------------
-bool MeshGetConvex(ScriptingObjectPtr self) { return GetNativeOrThrow<MeshCollider>(self).GetConvex(); }
-void MeshSetConvex(ScriptingObjectPtr self, bool value) { GetNativeOrThrow<MeshCollider>(self).SetConvex(value); }
+bool MeshGetConvex(ScriptingObjectPtr self) { return GetNativeMeshColliderOrThrow(self).GetConvex(); }
+void MeshSetConvex(ScriptingObjectPtr self, bool value) { GetNativeMeshColliderOrThrow(self).SetConvex(value); }
 ScriptingObjectPtr MeshGetSharedMesh(ScriptingObjectPtr self)
 {
-    Object* mesh = PPtrToObject(GetNativeOrThrow<MeshCollider>(self).GetSharedMesh());
+    Object* mesh = PPtrToObject(GetNativeMeshColliderOrThrow(self).GetSharedMesh());
     return mesh != nullptr ? GetScriptingWrapper(mesh) : nullptr;
 }
 void MeshSetSharedMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh)
 {
-    GetNativeOrThrow<MeshCollider>(self).SetSharedMesh(ScriptingObjectGetInstanceID(mesh));
+    GetNativeMeshColliderOrThrow(self).SetSharedMesh(ScriptingObjectGetInstanceID(mesh));
 }
 
-int32_t ControllerMove(ScriptingObjectPtr self, Vector3f* motion) { return GetNativeOrThrow<CharacterController>(self).Move(*motion); }
+int32_t ControllerMove(ScriptingObjectPtr self, Vector3f* motion) { return GetNativeCharacterControllerOrThrow(self).Move(*motion); }
 
 // ---- Rigidbody ------------------------------------------------------------------------------------
-void RigidbodySetVelocity(ScriptingObjectPtr self, Vector3f* value) { GetNativeOrThrow<Rigidbody>(self).SetVelocity(*value); }
+void RigidbodySetVelocity(ScriptingObjectPtr self, Vector3f* value) { GetNativeRigidbodyOrThrow(self).SetVelocity(*value); }
 void RigidbodyAddForce(ScriptingObjectPtr self, Vector3f* force, int32_t mode)
 {
-    GetNativeOrThrow<Rigidbody>(self).AddForce(*force, mode);
+    GetNativeRigidbodyOrThrow(self).AddForce(*force, mode);
 }
 
 // ---- Physics --------------------------------------------------------------------------------------

@@ -13,13 +13,13 @@
 
 namespace
 {
-PolygonCollider2D& NativePolygon(ScriptingObjectPtr self) { return GetNativeOrThrow<PolygonCollider2D>(self); }
+PolygonCollider2D& GetNativePolygonCollider2DOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<PolygonCollider2D>(self); }
 
-int32_t PolygonGetPathCount(ScriptingObjectPtr self) { return int32_t(NativePolygon(self).GetPoints().GetPathCount()); }
+int32_t PolygonGetPathCount(ScriptingObjectPtr self) { return int32_t(GetNativePolygonCollider2DOrThrow(self).GetPoints().GetPathCount()); }
 
 ScriptingArrayPtr PolygonGetPath(ScriptingObjectPtr self, int32_t index)
 {
-    PolygonCollider2D& polygon = NativePolygon(self);
+    PolygonCollider2D& polygon = GetNativePolygonCollider2DOrThrow(self);
     if (index < 0)
         RaiseArgumentException("Path %d does not exist; negative path index is invalid.", index);
     const Polygon2D& points = polygon.GetPoints();
@@ -38,7 +38,7 @@ void PolygonSetPath(ScriptingObjectPtr self, int32_t index, ScriptingArrayPtr ma
     std::vector<Vector2f> points(count);
     for (uint32_t i = 0; i < count; ++i)
         points[i] = *static_cast<const Vector2f*>(ScriptingArrayElementPtr(managedPoints, i, int32_t(sizeof(Vector2f))));
-    PolygonCollider2D& polygon = NativePolygon(self);
+    PolygonCollider2D& polygon = GetNativePolygonCollider2DOrThrow(self);
     polygon.GetPoints().SetPath(index, points.data(), points.size());
     polygon.RefreshPaths();
 }

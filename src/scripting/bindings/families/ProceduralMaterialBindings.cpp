@@ -9,7 +9,7 @@
 
 namespace
 {
-ProceduralMaterial& NativeProceduralMaterial(ScriptingObjectPtr self) { return GetNativeOrThrow<ProceduralMaterial>(self); }
+ProceduralMaterial& GetNativeProceduralMaterialOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<ProceduralMaterial>(self); }
 
 void RaiseIfProceduralMaterialFrozen(const ProceduralMaterial& material, const char* method)
 {
@@ -20,19 +20,19 @@ void RaiseIfProceduralMaterialFrozen(const ProceduralMaterial& material, const c
 
 float GetProceduralFloat(ScriptingObjectPtr self, ScriptingObjectPtr name)
 {
-    return NativeProceduralMaterial(self).GetProceduralFloat(ScriptingStringToUtf8(name).c_str());
+    return GetNativeProceduralMaterialOrThrow(self).GetProceduralFloat(ScriptingStringToUtf8(name).c_str());
 }
 
 void SetProceduralFloat(ScriptingObjectPtr self, ScriptingObjectPtr name, float value)
 {
-    ProceduralMaterial& material = NativeProceduralMaterial(self);
+    ProceduralMaterial& material = GetNativeProceduralMaterialOrThrow(self);
     RaiseIfProceduralMaterialFrozen(material, "SetProceduralFloat");
     material.SetProceduralFloat(ScriptingStringToUtf8(name).c_str(), value);
 }
 
 void RebuildTextures(ScriptingObjectPtr self)
 {
-    ProceduralMaterial& material = NativeProceduralMaterial(self);
+    ProceduralMaterial& material = GetNativeProceduralMaterialOrThrow(self);
     RaiseIfProceduralMaterialFrozen(material, "RebuildTextures");
     material.RebuildTextures();
 }

@@ -13,6 +13,7 @@
 #include "files/preload/AsyncOperation.h"
 #include "graphics/procedural/SubstanceSystem.h"
 #include "objects/gameobject/GameObject.h"
+#include "player/resources/BuiltinResourceManager.h"
 #include "player/resources/ResourceManager.h"
 #include "scripting/bindings/AsyncOperationWrapper.h"
 #include "scripting/bindings/BindingChecks.h"
@@ -152,7 +153,7 @@ ScriptingArrayPtr LoadAll(ScriptingObjectPtr path, ScriptingObjectPtr type)
 ScriptingObjectPtr GetBuiltinResource(ScriptingObjectPtr type, ScriptingObjectPtr path)
 {
     ScriptingClassPtr klass = ScriptingClassFromSystemType(CheckArgumentNotNull(type));
-    return GetBuiltinResourceFromScript(klass, ScriptingStringToUtf8(path).c_str());
+    return GetBuiltinResourceManager().GetResourceFromScript(klass, ScriptingStringToUtf8(path).c_str());
 }
 
 // The collection also walks the managed heap (include-scripts), as a script asked for it.

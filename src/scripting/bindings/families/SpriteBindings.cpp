@@ -20,7 +20,7 @@ namespace
 {
 constexpr const char* kNotRectanglePackedMessage = "Sprite is not rectangle-packed. TextureRect is invalid.";
 
-Sprite& NativeSprite(ScriptingObjectPtr self) { return GetNativeOrThrow<Sprite>(self); }
+Sprite& GetNativeSpriteOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<Sprite>(self); }
 
 ScriptingObjectPtr TextureWrapper(int32_t instanceID)
 {
@@ -52,34 +52,34 @@ ScriptingObjectPtr SpriteCreate(ScriptingObjectPtr managedTexture, const Rectf* 
     return GetScriptingWrapper(sprite);
 }
 
-void SpriteGetBounds(ScriptingObjectPtr self, AABB* bounds) { *bounds = NativeSprite(self).GetBounds(Vector2f(0, 0), false, false); }
-void SpriteGetRect(ScriptingObjectPtr self, Rectf* rect) { *rect = NativeSprite(self).GetRect(); }
-void SpriteGetBorder(ScriptingObjectPtr self, Vector4f* border) { *border = NativeSprite(self).GetBorder(); }
-float SpriteGetPixelsPerUnit(ScriptingObjectPtr self) { return NativeSprite(self).GetPixelsToUnits(); }
+void SpriteGetBounds(ScriptingObjectPtr self, AABB* bounds) { *bounds = GetNativeSpriteOrThrow(self).GetBounds(Vector2f(0, 0), false, false); }
+void SpriteGetRect(ScriptingObjectPtr self, Rectf* rect) { *rect = GetNativeSpriteOrThrow(self).GetRect(); }
+void SpriteGetBorder(ScriptingObjectPtr self, Vector4f* border) { *border = GetNativeSpriteOrThrow(self).GetBorder(); }
+float SpriteGetPixelsPerUnit(ScriptingObjectPtr self) { return GetNativeSpriteOrThrow(self).GetPixelsToUnits(); }
 ScriptingObjectPtr SpriteGetTexture(ScriptingObjectPtr self)
 {
-    return TextureWrapper(NativeSprite(self).GetRenderData().texture.m_InstanceID);
+    return TextureWrapper(GetNativeSpriteOrThrow(self).GetRenderData().texture.m_InstanceID);
 }
 ScriptingObjectPtr SpriteGetAlphaTexture(ScriptingObjectPtr self)
 {
-    return TextureWrapper(NativeSprite(self).GetRenderData().alphaTexture.m_InstanceID);
+    return TextureWrapper(GetNativeSpriteOrThrow(self).GetRenderData().alphaTexture.m_InstanceID);
 }
 void SpriteGetTextureRect(ScriptingObjectPtr self, Rectf* rect)
 {
-    const SpriteRenderData& rd = NativeSprite(self).GetRenderData();
+    const SpriteRenderData& rd = GetNativeSpriteOrThrow(self).GetRenderData();
     if (rd.IsPacked() && !rd.IsRectanglePacked())
         RaiseTolvaException("%s", kNotRectanglePackedMessage);
     *rect = rd.textureRect;
 }
-bool SpriteGetPacked(ScriptingObjectPtr self) { return NativeSprite(self).GetRenderData().IsPacked(); }
+bool SpriteGetPacked(ScriptingObjectPtr self) { return GetNativeSpriteOrThrow(self).GetRenderData().IsPacked(); }
 
-void DataUtilityGetInnerUV(ScriptingObjectPtr sprite, Vector4f* uv) { *uv = SpriteDataUtility::GetInnerUV(NativeSprite(sprite)); }
-void DataUtilityGetOuterUV(ScriptingObjectPtr sprite, Vector4f* uv) { *uv = SpriteDataUtility::GetOuterUV(NativeSprite(sprite)); }
+void DataUtilityGetInnerUV(ScriptingObjectPtr sprite, Vector4f* uv) { *uv = SpriteDataUtility::GetInnerUV(GetNativeSpriteOrThrow(sprite)); }
+void DataUtilityGetOuterUV(ScriptingObjectPtr sprite, Vector4f* uv) { *uv = SpriteDataUtility::GetOuterUV(GetNativeSpriteOrThrow(sprite)); }
 void DataUtilityGetPadding(ScriptingObjectPtr sprite, Vector4f* padding)
 {
-    *padding = SpriteDataUtility::GetPadding(NativeSprite(sprite));
+    *padding = SpriteDataUtility::GetPadding(GetNativeSpriteOrThrow(sprite));
 }
-void DataUtilityGetMinSize(ScriptingObjectPtr sprite, Vector2f* size) { *size = SpriteDataUtility::GetMinSize(NativeSprite(sprite)); }
+void DataUtilityGetMinSize(ScriptingObjectPtr sprite, Vector2f* size) { *size = SpriteDataUtility::GetMinSize(GetNativeSpriteOrThrow(sprite)); }
 
 void Binding_U2D_SpriteAtlasManager_Register(ScriptingObjectPtr atlas)
 {

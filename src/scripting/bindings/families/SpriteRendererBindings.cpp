@@ -9,24 +9,24 @@
 
 namespace
 {
-SpriteRenderer& NativeSpriteRenderer(ScriptingObjectPtr self) { return GetNativeOrThrow<SpriteRenderer>(self); }
+SpriteRenderer& GetNativeSpriteRendererOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<SpriteRenderer>(self); }
 
 ScriptingObjectPtr SpriteRendererGetSprite(ScriptingObjectPtr self)
 {
-    const int32_t id = NativeSpriteRenderer(self).GetSprite();
+    const int32_t id = GetNativeSpriteRendererOrThrow(self).GetSprite();
     Sprite* sprite = id != 0 ? dynamic_instanceID_cast<Sprite>(id) : nullptr;
     return sprite != nullptr ? GetScriptingWrapper(sprite) : nullptr;
 }
 
 void SpriteRendererSetSprite(ScriptingObjectPtr self, ScriptingObjectPtr value)
 {
-    SpriteRenderer& renderer = NativeSpriteRenderer(self);
+    SpriteRenderer& renderer = GetNativeSpriteRendererOrThrow(self);
     Object* sprite = NativeObjectOrNull(value);
     renderer.SetSprite(sprite != nullptr && sprite->Is<Sprite>() ? sprite->GetInstanceID() : 0);
 }
 
-void SpriteRendererGetColor(ScriptingObjectPtr self, ColorRGBAf* color) { *color = NativeSpriteRenderer(self).GetColor(); }
-void SpriteRendererSetColor(ScriptingObjectPtr self, const ColorRGBAf* color) { NativeSpriteRenderer(self).SetColor(*color); }
+void SpriteRendererGetColor(ScriptingObjectPtr self, ColorRGBAf* color) { *color = GetNativeSpriteRendererOrThrow(self).GetColor(); }
+void SpriteRendererSetColor(ScriptingObjectPtr self, const ColorRGBAf* color) { GetNativeSpriteRendererOrThrow(self).SetColor(*color); }
 } // namespace
 
 void RegisterSpriteRendererBindings(BindingRegistrar& registrar)

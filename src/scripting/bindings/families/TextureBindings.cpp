@@ -7,6 +7,7 @@
 #include "core/math/Color.h"
 #include "core/math/Vector2f.h"
 #include "graphics/formats/TextureFormat.h"
+#include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/textures/BuiltinTextures.h"
 #include "graphics/textures/Texture2D.h"
 #include "scripting/bindings/BindingArrays.h"
@@ -17,33 +18,38 @@
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/tables/ModuleClassTables.h"
 
+Texture2D& ScriptingObjectGetCachedPtrOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<Texture2D>(self); }
+
 namespace
 {
-Texture& NativeTexture(ScriptingObjectPtr self) { return GetNativeOrThrow<Texture>(self); }
+Texture& GetNativeTextureOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<Texture>(self); }
+RenderTexture& GetNativeRenderTextureOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<RenderTexture>(self); }
 
 // The 2D texture behind a pixel call, refused when its memory may not be touched.
 Texture2D& ReadableTexture2D(ScriptingObjectPtr self)
 {
-    Texture2D& texture = GetNativeOrThrow<Texture2D>(self);
+    Texture2D& texture = ScriptingObjectGetCachedPtrOrThrow(self);
     if (!texture.IsReadable())
         RaiseTolvaException(kTextureNotReadableMessage, texture.GetName());
     return texture;
 }
 
-int32_t TextureGetWidth(ScriptingObjectPtr self) { return NativeTexture(self).GetDataWidth(); }
-int32_t TextureGetHeight(ScriptingObjectPtr self) { return NativeTexture(self).GetDataHeight(); }
-int32_t TextureGetFilterMode(ScriptingObjectPtr self) { return NativeTexture(self).GetSettings().m_FilterMode; }
-void TextureSetFilterMode(ScriptingObjectPtr self, int32_t mode) { NativeTexture(self).SetFilterMode(mode); }
-int32_t TextureGetAnisoLevel(ScriptingObjectPtr self) { return NativeTexture(self).GetSettings().m_Aniso; }
-void TextureSetAnisoLevel(ScriptingObjectPtr self, int32_t level) { NativeTexture(self).SetAnisoLevel(level); }
-int32_t TextureGetWrapMode(ScriptingObjectPtr self) { return NativeTexture(self).GetSettings().m_WrapU; }
-void TextureSetWrapMode(ScriptingObjectPtr self, int32_t mode) { NativeTexture(self).SetWrapMode(mode); }
-float TextureGetMipMapBias(ScriptingObjectPtr self) { return NativeTexture(self).GetSettings().m_MipBias; }
-void TextureSetMipMapBias(ScriptingObjectPtr self, float bias) { NativeTexture(self).SetMipMapBias(bias); }
+int32_t TextureGetWidth(ScriptingObjectPtr self) { return GetNativeTextureOrThrow(self).GetDataWidth(); }
+int32_t TextureGetHeight(ScriptingObjectPtr self) { return GetNativeTextureOrThrow(self).GetDataHeight(); }
+int32_t RenderTextureGetWidth(ScriptingObjectPtr self) { return GetNativeRenderTextureOrThrow(self).GetWidth(); }
+int32_t RenderTextureGetHeight(ScriptingObjectPtr self) { return GetNativeRenderTextureOrThrow(self).GetHeight(); }
+int32_t TextureGetFilterMode(ScriptingObjectPtr self) { return GetNativeTextureOrThrow(self).GetSettings().m_FilterMode; }
+void TextureSetFilterMode(ScriptingObjectPtr self, int32_t mode) { GetNativeTextureOrThrow(self).SetFilterMode(mode); }
+int32_t TextureGetAnisoLevel(ScriptingObjectPtr self) { return GetNativeTextureOrThrow(self).GetSettings().m_Aniso; }
+void TextureSetAnisoLevel(ScriptingObjectPtr self, int32_t level) { GetNativeTextureOrThrow(self).SetAnisoLevel(level); }
+int32_t TextureGetWrapMode(ScriptingObjectPtr self) { return GetNativeTextureOrThrow(self).GetSettings().m_WrapU; }
+void TextureSetWrapMode(ScriptingObjectPtr self, int32_t mode) { GetNativeTextureOrThrow(self).SetWrapMode(mode); }
+float TextureGetMipMapBias(ScriptingObjectPtr self) { return GetNativeTextureOrThrow(self).GetSettings().m_MipBias; }
+void TextureSetMipMapBias(ScriptingObjectPtr self, float bias) { GetNativeTextureOrThrow(self).SetMipMapBias(bias); }
 void TextureGetTexelSize(ScriptingObjectPtr self, Vector2f* size)
 {
     float x = 1.0f, y = 1.0f;
-    NativeTexture(self).GetTexelSize(x, y);
+    GetNativeTextureOrThrow(self).GetTexelSize(x, y);
     *size = Vector2f(x, y);
 }
 
@@ -114,7 +120,7 @@ void Texture2DApply(ScriptingObjectPtr self, bool updateMipmaps, bool makeNoLong
 // Not a pixel call: an unreadable texture is refused by Resize itself, with its own error.
 bool Texture2DResize(ScriptingObjectPtr self, int32_t width, int32_t height)
 {
-    Texture2D& texture = GetNativeOrThrow<Texture2D>(self);
+    Texture2D& texture = ScriptingObjectGetCachedPtrOrThrow(self);
     int32_t format = texture.GetTextureFormat();
     if (texture.GetTextureData() != nullptr)
         format = texture.GetTextureData()->GetFormat();
@@ -128,9 +134,9 @@ void RegisterTextureBindings(BindingRegistrar& registrar)
 {
     registrar.Add("TolvaEngine.Texture::Internal_GetWidth", &TextureGetWidth);
     registrar.Add("TolvaEngine.Texture::Internal_GetHeight", &TextureGetHeight);
-    // A render texture's size is its texture's (a raw image of one asks for it).
-    registrar.Add("TolvaEngine.RenderTexture::Internal_GetWidth", &TextureGetWidth);
-    registrar.Add("TolvaEngine.RenderTexture::Internal_GetHeight", &TextureGetHeight);
+    // A render texture's stored size (a raw image of one asks for it).
+    registrar.Add("TolvaEngine.RenderTexture::Internal_GetWidth", &RenderTextureGetWidth);
+    registrar.Add("TolvaEngine.RenderTexture::Internal_GetHeight", &RenderTextureGetHeight);
     registrar.Add("TolvaEngine.Texture::get_filterMode", &TextureGetFilterMode);
     registrar.Add("TolvaEngine.Texture::set_filterMode", &TextureSetFilterMode);
     registrar.Add("TolvaEngine.Texture::get_anisoLevel", &TextureGetAnisoLevel);
