@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "SaveKitTestWorld.h"
+#include "savekit/SaveKitText.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/api/SaveKitTyped.h"
 #include "savekit/cache/SaveKitTagCache.h"
@@ -115,6 +116,28 @@ TEST_F(SaveKitOperationTest, RenamingATagKeepsTheOtherRecordsAndTheBody)
     EXPECT_EQ(ReadFile(Path()), renamed);
 }
 
+// A damaged record met on the way stops a tag's deletion or renaming before anything is
+// committed: the stored bytes stay as they were.
+TEST_F(SaveKitOperationTest, AMalformedStreamStopsATagDeleteOrRenameBeforeAnyCommit)
+{
+    StoreThree();
+    std::vector<uint8_t> damaged = ReadFile(Path());
+    damaged[3] = 0xff;   // record a's length, far past the end
+    damaged[4] = 0xff;
+    damaged[5] = 0xff;
+    damaged[6] = 0x7f;
+    WriteFile(Path(), damaged);
+    const std::function<void()> calls[] = {
+        [] { SaveKit::Delete(S("ops.sav?tag=b")); },
+        [] { SaveKit::Rename(S("ops.sav?tag=b"), S("ops.sav?tag=bb")); },
+    };
+    for (const auto& call : calls)
+    {
+        EXPECT_EQ(RaisedBy(call), "SaveKitFormatException");
+        EXPECT_EQ(ReadFile(Path()), damaged);
+    }
+}
+
 TEST_F(SaveKitOperationTest, WholeFilesFoldersAndEntries)
 {
     StoreThree();
@@ -158,6 +181,54 @@ TEST_F(SaveKitOperationTest, ListingGivesNamesOnlyAndTagsInStreamOrder)
     EXPECT_EQ(Texts(SaveKit::GetTags(S("ops.sav"))), (OpStrings{"a", "b", "c"}));
     EXPECT_TRUE(TheWorld().errors.empty());
     EXPECT_EQ(RaisedBy([] { SaveKit::GetFiles(S("absent/")); }), "System.IO.DirectoryNotFoundException");
+}
+
+// What the kit cannot do at a location, or without a folder path, is logged as an error and
+// the operation goes on as far as it can.
+TEST_F(SaveKitOperationTest, RefusalsAreLoggedAndTheOperationGoesOn)
+{
+    namespace t = savekit::text;
+    StoreThree();
+    WriteFile(P() + "/list/one.sav", {1});
+    TheWorld().resources["levels/data"] = records[0];
+    struct Case
+    {
+        const char* what;
+        std::function<void()> call;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"a resource without the kit's extension",
+         [] { EXPECT_TRUE(SaveKit::Exists(S("levels/data.txt?location=resources"))); },
+         {std::string(t::kResourceExtensionMessage) + "levels/data.txt"}},
+        {"deleting a resource",
+         [] { SaveKit::Delete(S("levels/data.bytes?location=resources")); },
+         {t::kResourcesNoDeleteMessage}},
+        {"renaming a resource",
+         [] { SaveKit::Rename(S("levels/data.bytes?location=resources"), S("levels/moved.bytes?location=resources")); },
+         {t::kResourcesNoRenameMessage}},
+        {"renaming a preferences folder",
+         [] { SaveKit::Rename(S("folder/?location=prefs"), S("other/?location=prefs")); },
+         {t::kPreferencesNoFoldersMessage}},
+        {"listing the preferences",
+         [] { EXPECT_EQ(Texts(SaveKit::GetFiles(S("list/?location=prefs"))), (OpStrings{"one.sav"})); },
+         {t::kListingLocationMessage}},
+        {"listing the resources",
+         [] { EXPECT_EQ(Texts(SaveKit::GetFolders(S("list/?location=resources"))), (OpStrings{})); },
+         {t::kListingLocationMessage}},
+        {"listing without a folder path",
+         [] { EXPECT_EQ(Texts(SaveKit::GetFiles(S("list/one.sav"))), (OpStrings{"one.sav"})); },
+         {t::kListingFolderMessage}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TheWorld().errors.clear();
+        c.call();
+        EXPECT_EQ(TheWorld().errors, c.errors);
+    }
+    EXPECT_EQ(TheWorld().resources["levels/data"], records[0]);
+    EXPECT_EQ(ReadFile(Path()), Join({records[0], records[1], records[2]}));
 }
 
 TEST_F(SaveKitOperationTest, EmptyIdentifierTouchesNothing)

@@ -14,6 +14,7 @@
 #include "savekit/settings/SaveKitDefaults.h"
 #include "savekit/storage/SaveKitDirectoryUtility.h"
 #include "savekit/storage/SaveKitFileUtility.h"
+#include "savekit/storage/SaveKitResourcesStorage.h"
 
 namespace savekit
 {
@@ -37,8 +38,7 @@ bool NamesNoSave(const SaveKitSettings& settings)
 
 Ref<TolvaEngine::TextAsset> LoadResource(const SaveKitSettings& settings)
 {
-    if (settings.identifier.extension.Get() == nullptr || settings.identifier.extension->ToUtf8() != text::kResourceExtension)
-        OpsLogError(text::kResourceExtensionMessage);
+    SaveKitResourcesStorage::CheckExtension(settings.identifier);
     Ref<TolvaEngine::Object> asset =
         TolvaEngine::Resources::Load(settings.identifier.GetResourcePath(), System::TypeOps::Of<TolvaEngine::TextAsset>());
     return cilnat::As<TolvaEngine::TextAsset>(asset);

@@ -13,8 +13,7 @@ SaveKitResourcesStorage::SaveKitResourcesStorage(Ref<SaveKitSettings> settings)
 {
     this->settings = settings;
     const SaveKitIdentifier& id = settings->identifier;
-    if (id.extension.Get() == nullptr || id.extension->ToUtf8() != text::kResourceExtension)
-        TolvaEngine::Debug::LogError(String::New(text::kResourceExtensionMessage) + id.relativePath);
+    CheckExtension(id);
     Ref<String> path = id.GetResourcePath();
     Ref<TolvaEngine::TextAsset> asset = cilnat::As<TolvaEngine::TextAsset>(TolvaEngine::Resources::Load(path));
     if (asset.IsNull())
@@ -24,6 +23,12 @@ SaveKitResourcesStorage::SaveKitResourcesStorage(Ref<SaveKitSettings> settings)
         cilnat::Raise(cilnat::NewException(cilnat::ClassSlot<System::IO::FileNotFoundException>(), message->ToUtf8().c_str()));
     }
     stream = System::IO::MemoryStream::New(asset->get_bytes());
+}
+
+void SaveKitResourcesStorage::CheckExtension(const SaveKitIdentifier& id)
+{
+    if (id.extension.Get() == nullptr || id.extension->ToUtf8() != text::kResourceExtension)
+        TolvaEngine::Debug::LogError(String::New(text::kResourceExtensionMessage) + id.relativePath);
 }
 
 void SaveKitResourcesStorage::Commit() { TolvaEngine::Debug::LogError(String::New(text::kResourcesReadOnlyMessage)); }

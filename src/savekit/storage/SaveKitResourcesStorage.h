@@ -17,5 +17,9 @@ public:
     CIL_OVERRIDE_METHOD(public, void, Commit, ());
     // Logs the same and is false.
     CIL_OVERRIDE_METHOD(public, bool, HasExistingData, ());
+
+    // Logs an error naming the identifier's path when its extension is not the kit's
+    // resource extension; the caller goes on either way.
+    static void CheckExtension(const SaveKitIdentifier& id);
 };
 } // namespace savekit

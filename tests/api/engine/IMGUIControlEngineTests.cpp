@@ -259,6 +259,28 @@ TEST_F(IMGUIControlTest, BoxTakesAPassiveIDAndReadsItsStyleOnlyOnRepaint)
     EXPECT_EQ(Catch([&] { GUI::Box(rect, GUIContent::none, cilnat::NewObject<TolvaEngine::GUIStyle>()); }).className, "");
 }
 
+// A live skin becomes the current one; a null or destroyed one is replaced by the default skin
+// (none in this world, which says so).
+TEST_F(IMGUIControlTest, SetSkinKeepsALiveSkinAndReplacesANullOrDestroyedOne)
+{
+    Ref<GUISkin> other = Made(ScriptableObject::CreateInstance<GUISkin>());
+    GUI::set_skin(other);
+    EXPECT_EQ(GUI::get_skin().Get(), other.Get());
+    EXPECT_EQ(GUISkin::current.Get().Get(), other.Get()) << "made current";
+
+    Ref<GUISkin> gone = ScriptableObject::CreateInstance<GUISkin>();
+    TolvaEngine::Object::DestroyImmediate(gone, false);
+    for (Ref<GUISkin> replaced : {Ref<GUISkin>(nullptr), gone})
+    {
+        GUI::s_CurrentSkin = other;
+        LogCapture capture;
+        GUI::set_skin(replaced);
+        EXPECT_EQ(GUI::get_skin().Get(), nullptr) << (replaced.Get() != nullptr ? "destroyed" : "null");
+        EXPECT_TRUE(capture.Contains("Failed to find default skin in editor resources!"));
+    }
+    GUI::s_CurrentSkin = m_Skin;
+}
+
 TEST_F(IMGUIControlTest, ControlsOutsideAGUIPassRaiseArgumentException)
 {
     GetCurrentGUIState().guiDepth = 0;

@@ -71,6 +71,25 @@ protected:
     }
 };
 
+// Where a test extension class lives.
+Ref<AudioExtensionTypeRef> TestTypeRef(const char* typeName)
+{
+    Ref<AudioExtensionTypeRef> type = cilnat::NewObject<AudioExtensionTypeRef>();
+    type->nameSpace = Str("ModuleTests");
+    type->typeName = Str(typeName);
+    type->assemblyName = Str("ModuleTests");
+    return type;
+}
+
+Ref<SpatializerExtensionEntry> SpatializerEntry(const char* plugin, Ref<AudioExtensionTypeRef> type)
+{
+    Ref<SpatializerExtensionEntry> entry = cilnat::NewObject<SpatializerExtensionEntry>();
+    entry->name = PropertyName(Str(plugin));
+    entry->runtimeType = type;
+    entry->editorType = type;
+    return entry;
+}
+
 Ref<AudioClip::PcmReadHandler> ReadHandler(int* calls)
 {
     return AudioClip::PcmReadHandler::New([calls](Ref<cilnat::Array<float>> data) {
@@ -299,6 +318,115 @@ TEST_F(AudioModule, AMatchingEntryAttachesItsExtensionWithThePendingProperties)
     AudioSettings::InvokeOnAudioSourcePlay(source);
     EXPECT_TRUE(CallsStarting("CreateInstanceFromType").empty());
     EXPECT_EQ(Listed(), 1);
+}
+
+// The listener's extension comes from a listener entry named after either plug-in, gets the
+// listener's pending properties and updates every frame; a change of spatializer refreshes the
+// extension names from the entries' types.
+TEST_F(AudioModule, TheUpdateAttachesTheListenerExtensionOfEitherPluginAndUpdatesIt)
+{
+    struct Case
+    {
+        const char* what;
+        const char* entryName;
+        const char* typeName;
+        bool attached;
+        const char* listenerName;   // the listener extension name after the first frame
+    };
+    const Case cases[] = {
+        {"named after the spatializer", "Spatial", "RecordingListenerExtension", true, "RecordingListenerExtension"},
+        {"named after the decoder", "Decoder", "RecordingListenerExtension", true, "RecordingListenerExtension"},
+        {"named after neither", "Other", "RecordingListenerExtension", false, nullptr},
+        // The spatializer's entry still names the extensions, though its type attaches nothing.
+        {"whose type is no listener extension", "Spatial", "RecordingSourceExtension", false, "RecordingSourceExtension"},
+    };
+    const int32_t gain = PropertyName(Str("Gain")).id;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ResetManager();
+        Calls().clear();
+        ModuleState().spatializerPlugin = "Spatial";
+        ModuleState().decoderPlugin = "Decoder";
+        ModuleState().sourceProperties = {{"RecordingListenerExtension", "Gain", 0.75f}, {"Other", "Gain", 9.0f}};
+        Manager::m_ListenerSpatializerExtensionTypes.Get()->Add(SpatializerEntry(c.entryName, TestTypeRef(c.typeName)));
+        Manager::m_SourceSpatializerExtensionTypes.Get()->Add(SpatializerEntry("Spatial", TestTypeRef("RecordingSourceExtension")));
+        Ref<AudioListener> listener = Live<AudioListener>();
+        ModuleState().listener = listener.Get();
+
+        AudioSettings::InvokeOnAudioManagerUpdate();
+        EXPECT_TRUE(Manager::m_SpatializerExtensionName.Get() == PropertyName(Str("RecordingSourceExtension")));
+        const int32_t listenerName = c.listenerName != nullptr ? PropertyName(Str(c.listenerName)).id : 0;
+        EXPECT_EQ(Manager::m_ListenerSpatializerExtensionName.Get().id, listenerName);
+        EXPECT_EQ(listener->spatializerExtension.Get() != nullptr, c.attached);
+        EXPECT_EQ(CallsStarting("OnUpdate listener").size(), c.attached ? 1u : 0u);
+        if (c.attached)
+        {
+            EXPECT_EQ(listener->spatializerExtension->get_audioListener().Get(), listener.Get());
+            EXPECT_EQ(CallsStarting("ApplyProperty listener"),
+                      (std::vector<std::string>{"ApplyProperty listener " + std::to_string(gain) + " 0.75"}));
+            EXPECT_EQ(CallsStarting("ClearExtensionProperties"),
+                      (std::vector<std::string>{"ClearExtensionProperties " + std::to_string(listenerName)}));
+        }
+
+        // The next frame updates the same extension without creating another.
+        Calls().clear();
+        AudioSettings::InvokeOnAudioManagerUpdate();
+        EXPECT_EQ(CallsStarting("CreateInstanceFromType").size(), c.attached || c.entryName == std::string("Other") ? 0u : 1u);
+        EXPECT_EQ(CallsStarting("OnUpdate listener").size(), c.attached ? 1u : 0u);
+    }
+    ModuleState().listener = nullptr;
+}
+
+// Only a spatializing source gets a spatializer; an entry without a type reference is a
+// fault that reaches the caller.
+TEST_F(AudioModule, ASpatializerNeedsASpatializingSourceAndAnEntryWithAType)
+{
+    ModuleState().spatializerPlugin = "Spatial";
+    Manager::m_SourceSpatializerExtensionTypes.Get()->Add(SpatializerEntry("Spatial", TestTypeRef("RecordingSourceExtension")));
+    Ref<AudioSource> source = Live<AudioSource>();
+    ModuleState().spatialize = false;
+    EXPECT_EQ(Manager::AttachSourceSpatializer(source).Get(), nullptr);
+    EXPECT_TRUE(CallsStarting("CreateInstanceFromType").empty());
+    ModuleState().spatialize = true;
+    EXPECT_NE(Manager::AttachSourceSpatializer(source).Get(), nullptr);
+
+    Manager::m_SourceSpatializerExtensionTypes.Get()->Clear();
+    Manager::m_SourceSpatializerExtensionTypes.Get()->Add(SpatializerEntry("Spatial", nullptr));
+    Ref<AudioSource> other = Live<AudioSource>();
+    EXPECT_EQ(ClassNameOf(CatchManaged([&] { Manager::AttachSourceSpatializer(other); })), "System.NullReferenceException");
+}
+
+// A source that is gone, disabled or silent stops its extension at its check; a playing one
+// keeps it listed.
+TEST_F(AudioModule, EachWayASourceFallsSilentStopsItsExtension)
+{
+    struct Case
+    {
+        const char* what;
+        bool destroyed, enabled, playing, stopped;
+    };
+    const Case cases[] = {
+        {"destroyed", true, true, true, true},
+        {"disabled", false, false, true, true},
+        {"not playing", false, true, false, true},
+        {"playing", false, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ResetManager();
+        Calls().clear();
+        std::vector<Ref<RecordingSourceExtension>> extensions = ListExtensions(1, c.playing);
+        Ref<AudioSource> source = extensions[0]->get_audioSource();
+        ModuleState().enabled[source.Get()] = c.enabled;
+        if (c.destroyed)
+            source->cachedPtr = nullptr;
+        Manager::Update();
+        EXPECT_EQ(CallsStarting("OnSourceStop").size(), c.stopped ? 1u : 0u);
+        EXPECT_EQ(Listed(), c.stopped ? 0 : 1);
+        EXPECT_EQ(extensions[0]->m_ExtensionManagerUpdateIndex, c.stopped ? -1 : 0);
+    }
 }
 
 // A starting source whose clip is ambisonic gets the decoder of the configured plug-in,

@@ -206,6 +206,11 @@ void RegisterAll()
     Register("TolvaEngine.AudioSource::INTERNAL_CALL_ReadExtensionPropertyName", &ReadPropertyName);
     Register("TolvaEngine.AudioSource::ReadExtensionPropertyValue", &ReadPropertyValue);
     Register("TolvaEngine.AudioSource::INTERNAL_CALL_ClearExtensionProperties", &ClearProperties);
+    Register("TolvaEngine.AudioListener::GetNumExtensionProperties", &PropertyCount);
+    Register("TolvaEngine.AudioListener::INTERNAL_CALL_ReadExtensionName", &ReadExtensionName);
+    Register("TolvaEngine.AudioListener::INTERNAL_CALL_ReadExtensionPropertyName", &ReadPropertyName);
+    Register("TolvaEngine.AudioListener::ReadExtensionPropertyValue", &ReadPropertyValue);
+    Register("TolvaEngine.AudioListener::INTERNAL_CALL_ClearExtensionProperties", &ClearProperties);
 
     Register("TolvaEngine.CanvasRenderer::get_materialCount", &MaterialCount);
     Register("TolvaEngine.CanvasRenderer::set_materialCount", &SetMaterialCount);
@@ -245,6 +250,11 @@ void RecordingSourceExtension::ApplyProperty(PropertyName name, float value)
 void RecordingSourceExtension::OnSourcePlay() { Call("OnSourcePlay " + Number(tag)); }
 void RecordingSourceExtension::OnSourceStop() { Call("OnSourceStop " + Number(tag)); }
 void RecordingSourceExtension::OnUpdate() { Call("OnUpdate " + Number(tag)); }
+void RecordingListenerExtension::ApplyProperty(PropertyName name, float value)
+{
+    Call("ApplyProperty listener " + std::to_string(name.id) + " " + Number(value));
+}
+void RecordingListenerExtension::OnUpdate() { Call("OnUpdate listener"); }
 
 void RegisterModuleTestImage()
 {
@@ -254,5 +264,6 @@ void RegisterModuleTestImage()
     registered = true;
     cilnat::ImageBuilder image("ModuleTests.dll");
     image.Class<RecordingSourceExtension>("ModuleTests", "RecordingSourceExtension", cilnat::kTypeAttrPublic);
+    image.Class<RecordingListenerExtension>("ModuleTests", "RecordingListenerExtension", cilnat::kTypeAttrPublic);
 }
 } // namespace ModuleTests

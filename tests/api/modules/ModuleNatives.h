@@ -37,7 +37,8 @@ struct NativeState
     uint32_t populateError = 0;
     float extentsWidth = 0.0f;
     float extentsHeight = 0.0f;
-    // Extension properties the engine stored on a source: (extension name, property, value).
+    // Extension properties the engine stored on a source or the listener: (extension name,
+    // property, value).
     struct Property
     {
         std::string extension, name;
@@ -74,6 +75,18 @@ public:
     CIL_OVERRIDE_METHOD(public, void, ApplyProperty, (TolvaEngine::PropertyName name, float value));
     CIL_OVERRIDE_METHOD(public, void, OnSourcePlay, ());
     CIL_OVERRIDE_METHOD(public, void, OnSourceStop, ());
+    CIL_OVERRIDE_METHOD(public, void, OnUpdate, ());
+};
+
+// A listener extension that records its calls.
+class RecordingListenerExtension : public TolvaEngine::AudioListenerExtensionBase
+{
+    CIL_CLASS(RecordingListenerExtension, TolvaEngine::AudioListenerExtensionBase)
+public:
+    RecordingListenerExtension() {}
+
+public:
+    CIL_OVERRIDE_METHOD(public, void, ApplyProperty, (TolvaEngine::PropertyName name, float value));
     CIL_OVERRIDE_METHOD(public, void, OnUpdate, ());
 };
 } // namespace ModuleTests

@@ -455,6 +455,49 @@ TEST_F(SetPieceTest, ThePullZoneShiftsTheCameraFullyInsideHalfwayBetweenAndNotAt
     });
 }
 
+// A zone without its target, or whose main camera has no follow camera, fails in its update;
+// a lever fails in the step that first uses a missing object or animator.
+TEST_F(SetPieceTest, MissingReferencesFailInTheStepThatUsesThem)
+{
+    const char* const kNull = "System.NullReferenceException";
+    NewCameraObject(Vector3(0, 0, -10))->SetActive(true);
+    Ref<Game::CameraPullZone> plain = NewGameObject("PlainZone")->AddComponent<Game::CameraPullZone>();
+    plain->pullRadius = 100.0f;
+    plain->target = NewTarget("Near", Vector3(1.0f, 0.0f, 0.0f))->get_gameObject();
+    EXPECT_EQ(EngineTests::Catch([&] { plain->Start(); }).className, "");
+    EXPECT_EQ(plain->followCamera.Get(), nullptr);
+    EXPECT_EQ(EngineTests::Catch([&] { plain->Update(); }).className, kNull);
+
+    Ref<Game::CameraPullZone> aimless = NewGameObject("AimlessZone")->AddComponent<Game::CameraPullZone>();
+    aimless->followCamera = NewFollowCamera(Vector3(0, 0, -10));
+    aimless->pullRadius = 100.0f;
+    aimless->Start();
+    EXPECT_EQ(EngineTests::Catch([&] { aimless->Update(); }).className, kNull);
+
+    Ref<Game::LeverLauncher> armless = NewLever(0.5f);
+    armless->leverObject = nullptr;
+    EXPECT_EQ(EngineTests::Catch([&] { armless->Start(); }).className, kNull);
+
+    // The sound and the lever's state come before the gate, which has no animator.
+    Ref<Game::LeverLauncher> gateless = NewLever(0.5f);
+    gateless->gateObject = NewGameObject("BareGate");
+    gateless->Start();
+    EXPECT_EQ(EngineTests::Catch([&] { gateless->Pull(); }).className, kNull);
+    EXPECT_EQ(Played(gateless->pullSound, 1.0f), 1);
+    EXPECT_EQ(StatesOf(gateless->leverAnimator), std::vector<int32_t>{Hash("LeverPull")});
+    EXPECT_TRUE(gateless->armed);
+
+    // Without a player the follower stays where it is.
+    Ref<GameObject> companion = NewGameObject("Companion");
+    companion->get_transform()->set_position(Vector3(3.0f, 4.0f, 0.0f));
+    Ref<Game::PlayerFollower> follower = companion->AddComponent<Game::PlayerFollower>();
+    follower->OnBecameVisible();
+    EXPECT_EQ(EngineTests::Catch([&] { follower->Update(); }).className, "");
+    EXPECT_EQ(follower->player.Get(), nullptr);
+    EXPECT_EQ(companion->get_transform()->get_position().x, 3.0f);
+    EXPECT_EQ(companion->get_transform()->get_position().y, 4.0f);
+}
+
 // ---- Player follower --------------------------------------------------------------------------
 TEST_F(SetPieceTest, TheFollowerArrivesAboveThePlayerWithoutOvershootAndOnlyWhileVisible)
 {
