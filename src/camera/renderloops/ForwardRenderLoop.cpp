@@ -61,8 +61,19 @@ bool SameLighting(const ForwardLightsBlock& a, const ForwardLightsBlock& b)
            near(a.lastVertexFade, b.lastVertexFade);
 }
 
+// 0 when the draw state and the lights equal the last drawn ones; else the key's break
+// reason, or 7 when only the lighting differs (or the last object had no lights block).
+int32_t ForwardLightingDiffers(const RenderNodeBatchKey& key, const RenderNodeBatchKey& lastKey, const ForwardLightsBlock& block,
+                               const ForwardLightsBlock* lastBlock)
+{
+    const int32_t differs = CompareBatchKeys(key, lastKey);
+    if (differs != kBatchBreakNone)
+        return differs;
+    return lastBlock == nullptr || !SameLighting(block, *lastBlock) ? 7 : kBatchBreakNone;
+}
+
 // A device job's record: its range and its own copy of the pass context.
-class ForwardJobRecord final : public GfxDeviceJobRecord
+class ForwardShaderRenderLoopScratch final : public GfxDeviceJobRecord
 {
 public:
     ForwardShaderRenderLoop::JobRange range;
@@ -81,7 +92,7 @@ void RestoreScissor(GfxDevice& device, bool enabled, const RectInt& rect)
 
 void* RenderForwardObjectsJob(GfxDeviceJobRecord* record, void* userData)
 {
-    ForwardJobRecord& job = static_cast<ForwardJobRecord&>(*record);
+    ForwardShaderRenderLoopScratch& job = static_cast<ForwardShaderRenderLoopScratch&>(*record);
     static_cast<ForwardShaderRenderLoop*>(userData)->RenderJob(job.range, job.passContext);
     return nullptr;
 }
@@ -543,7 +554,7 @@ void ForwardShaderRenderLoop::ExecuteJobs()
     ComputeJobStarts(ranges);
 
     const ShaderPassContext& source = GetDefaultPassContext();
-    std::vector<ForwardJobRecord> records(static_cast<size_t>(jobs));
+    std::vector<ForwardShaderRenderLoopScratch> records(static_cast<size_t>(jobs));
     std::vector<GfxDeviceJobRecord*> pointers(static_cast<size_t>(jobs), nullptr);
     for (int32_t j = 0; j < jobs; ++j)
     {
@@ -639,9 +650,7 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
         if (receiver)
             key.keyWord |= kBatchKeyBit18;
 
-        int32_t differs = hasLastKey ? CompareBatchKeys(key, lastKey) : kBatchBreakOther;
-        if (differs == kBatchBreakNone && (lastBlock == nullptr || !SameLighting(block, *lastBlock)))
-            differs = 7;
+        const int32_t differs = hasLastKey ? ForwardLightingDiffers(key, lastKey, block, lastBlock) : kBatchBreakOther;
         bool relight = lightMode == kPassForwardAdd || lastWasAdditive || differs != kBatchBreakNone;
         if (!relight &&
             batcher.CanAddInstanced(node, GetInstancingCheckFlags(node, (entry.flags & kForwardPassLightmappedOrProbes) != 0)) !=
