@@ -21,6 +21,7 @@
 #include "graphics/formats/TextureFormatQueries.h"
 #include "graphics/quality/QualitySettings.h"
 #include "graphics/rendertextures/RenderTexture.h"
+#include "graphics/rendertextures/RenderTextureHooks.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "player/settings/PlayerSettings.h"
 #include "shaders/runtime/ShaderTimeValues.h"
@@ -124,8 +125,7 @@ void Camera::SetupRenderFromMatrices(ShaderPassContext& context, const CameraMat
     // Without a device there is nothing to set up (start-up without graphics).
     if (!IsGfxDevice())
         return;
-    // The render buffer manager of this system has no stereo mode: no camera renders in
-    // stereo here, so temporaries are always made for one eye.
+    SetupStereoMode();
     const RenderTexture* current = AsRenderTexture(GetCurrentTargetTexture());
     m_TargetIsHDR = current != nullptr && IsHDRRenderTextureFormat(current->GetColorFormat());
     SetPassFlag(context, kPassFlagTargetIsHDR, m_TargetIsHDR);
@@ -141,6 +141,15 @@ void Camera::SetupRenderFromMatrices(ShaderPassContext& context, const CameraMat
     const QualitySettings* quality = GetQualitySettings();
     const bool facePosition = quality != nullptr && quality->GetCurrent().billboardsFaceCameraPosition;
     GetCameraDrawServices().SetBillboardCameraValues(context, device.GetBuiltinParamValues(), facePosition, matrices);
+    GetTemporaryRenderTexturePool().SetStereoMode(0);
+}
+
+void Camera::SetupStereoMode()
+{
+    int32_t mode = 0;
+    if (GetStereoEnabled())
+        mode = GetGfxDevice().GetStereoImpl().GetSinglePassStereo() != 0 ? 2 : 1;
+    GetTemporaryRenderTexturePool().SetStereoMode(mode);
 }
 
 void Camera::SetRenderTargetAndViewport()
