@@ -184,13 +184,17 @@ void Camera::RenderDepthTextures(CullResults& results, ShaderPassContext& contex
     bool softParticles = false;
     const int32_t modes = CalculateDepthTextureModes(results, &softParticles);
     const int32_t softKeyword = ShaderKeywordMap::GetOrCreateKeyword("SOFTPARTICLES_ON");
-    const bool depthTextures = GetGraphicsCaps().hasDepthTexture;
-    if (softParticles && depthTextures)
+    const int32_t path = results.sceneCullingParameters.renderingPath;
+    const bool deferred = path == kRenderingPathDeferredLighting || path == kRenderingPathDeferredShading;
+    // The deferred paths give soft particles their own depth buffer; a forward camera only
+    // the depth texture it renders here.
+    context.keywords.Disable(softKeyword);
+    if (softParticles && deferred)
         context.keywords.Enable(softKeyword);
-    else
-        context.keywords.Disable(softKeyword);
-    if (modes == 0 || !depthTextures || !IsValidToRender())
+    if (modes == 0 || !GetGraphicsCaps().hasDepthTexture || !IsValidToRender())
         return;
+    if (softParticles)
+        context.keywords.Enable(softKeyword);
     RenderNodeQueueData& data = results.GetOrCreateRenderNodeQueueData();
     if ((modes & kDepthTextureDepth) != 0 && !RenderDepthTexture(results, data, context, renderFlags))
         return;
