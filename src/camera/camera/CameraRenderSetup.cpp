@@ -76,11 +76,6 @@ void PutMatrix(BuiltinShaderParamValues& values, int32_t slot, const Matrix4x4f&
         values.matrices[slot] = value;
 }
 
-void SetPassFlag(ShaderPassContext& context, uint64_t flag, bool on)
-{
-    context.userData = on ? (context.userData | flag) : (context.userData & ~flag);
-}
-
 // Width and height of what the device renders into now; 1 where unknown.
 void GetActiveTargetSize(GfxDevice& device, int32_t& width, int32_t& height)
 {
@@ -91,6 +86,11 @@ void GetActiveTargetSize(GfxDevice& device, int32_t& width, int32_t& height)
     height = surface != nullptr && surface->height > 0 ? surface->height : 1;
 }
 } // namespace
+
+void SetPassFlag(ShaderPassContext& context, uint64_t flag, bool on)
+{
+    context.userData = on ? (context.userData | flag) : (context.userData & ~flag);
+}
 
 CameraDrawServices& GetCameraDrawServices()
 {
