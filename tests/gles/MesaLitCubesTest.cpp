@@ -44,7 +44,7 @@ void DrawCubeNode(const RenderNode* nodes, uint32_t nodeIndex, int32_t channels,
     DrawMeshWithMatrix(GetGfxDevice(), draw, -1, nodes[nodeIndex].objectToWorld, uint32_t(channels));
 }
 
-void PointLight(ActiveLightRecord& light, const Vector3f& direction)
+void PointLight(ActiveLight& light, const Vector3f& direction)
 {
     const Vector3f d = Normalize(direction);
     light.localToWorld.Get(0, 2) = d.x;
@@ -64,14 +64,14 @@ void RegisterLitCubesClasses()
 
 TwoLights::TwoLights()
 {
-    ActiveLightRecord& main = lights[0];
+    ActiveLight& main = lights[0];
     main.type = 1;
     main.instanceID = 1;
     main.localToWorld.SetTranslate(Vector3f(0, 0, 0));
     PointLight(main, Vector3f(0.6f, -0.5f, 0.6f));
     main.finalColor = Vector4f(1.0f, 0.8f, 0.5f, 1.0f);
     main.screenRects[0] = Rectf(0, 0, 1, 1);
-    ActiveLightRecord& fill = lights[1];
+    ActiveLight& fill = lights[1];
     fill = main;
     fill.instanceID = 2;
     PointLight(fill, Vector3f(-0.8f, 0.1f, 0.4f));

@@ -32,7 +32,7 @@ class TwoLights : public NullLightingServices
 public:
     TwoLights();
     ActiveLightsView GetActiveLights(const CullResults&) override;
-    ActiveLightRecord lights[2];
+    ActiveLight lights[2];
 };
 
 class Screen64 : public NullScreenManager

@@ -487,13 +487,13 @@ TEST_F(ForwardLoopLighting, TheDeferredPathReadsTheCulledLightsAndTheShadowFade)
     const ActiveLightsView view = library.GetActiveLights(results);
     ASSERT_EQ(view.count, 2);
     ASSERT_NE(view.GetMainLight(), nullptr);
-    const ActiveLightRecord& main = *view.GetMainLight();
+    const ActiveLight& main = *view.GetMainLight();
     EXPECT_EQ(main.type, int32_t(kLightDirectional));
     EXPECT_EQ(main.instanceID, 71);
     EXPECT_EQ(main.shadowType, int32_t(kLightShadowsSoft));
     EXPECT_FLOAT_EQ(main.shadowStrength, 0.5f);
     EXPECT_EQ(main.shadowCullingIndex, -1) << "a pass without shadow culling data culls no casters";
-    const ActiveLightRecord& point = view.lights[1];
+    const ActiveLight& point = view.lights[1];
     EXPECT_EQ(point.instanceID, 72);
     EXPECT_EQ(point.type, int32_t(kLightPoint));
     EXPECT_EQ(point.position, Vector3f(0, 0, 10));
@@ -513,7 +513,7 @@ TEST_F(ForwardLoopLighting, TheDeferredPathReadsTheCulledLightsAndTheShadowFade)
     {
         const CullResults* results;
         const void* light;
-        const ActiveLightRecord* expected;
+        const ActiveLight* expected;
     };
     const Case cases[] = {
         {&results, &(*results.activeLights)[0], &view.lights[0]},

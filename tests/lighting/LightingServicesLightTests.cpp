@@ -287,7 +287,7 @@ TEST_F(LightingServicesLights, ALightPassGetsTheBakingKeywordsOfItsLight)
     const int32_t mixing = ShaderKeywordMap::GetOrCreateKeyword("LIGHTMAP_SHADOW_MIXING");
     for (const Case& c : cases)
     {
-        ActiveLightRecord light;
+        ActiveLight light;
         light.shadowMaskLight = c.shadowMaskLight;
         light.occlusionMaskChannel = c.shadowMaskLight ? 2 : -1;
         light.bakeMode = c.bakeMode;

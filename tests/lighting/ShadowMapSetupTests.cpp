@@ -969,7 +969,7 @@ TEST_F(ShadowedLightPassTest, AShadowedLightsCasterIsDrawnIntoItsMapOnceAndTheCa
     services.ScheduleLightCulling(results.sceneCullingParameters, results);
     const ActiveLightsView view = services.GetActiveLights(results);
     ASSERT_EQ(view.count, 1);
-    const ActiveLightRecord& light = view.lights[0];
+    const ActiveLight& light = view.lights[0];
     ASSERT_EQ(light.shadowCullingIndex, 0);
 
     ShaderPassContext context;
@@ -1069,7 +1069,7 @@ TEST_F(ShadowedLightPassTest, AScreenSpaceMapReplacesTheDrawnMapInMonoAndIsTheHa
     services.ScheduleLightCulling(results.sceneCullingParameters, results);
     const ActiveLightsView view = services.GetActiveLights(results);
     ASSERT_EQ(view.count, 1);
-    const ActiveLightRecord& light = view.lights[0];
+    const ActiveLight& light = view.lights[0];
     ShaderPassContext context;
     const MinMaxAABB receivers(Vector3f(-5, -1, -5), Vector3f(5, 1, 5));
     for (bool stereo : {false, true})

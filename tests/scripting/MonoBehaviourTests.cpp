@@ -438,6 +438,29 @@ TEST_F(ScriptComponentTest, NativeMessagesReachTheirSlots)
     DestroySingleObject(widget);
 }
 
+// The render manager's "OnRenderObject" call: the script starts first when it has not, the
+// method runs only while the game object is active, and a behaviour without a script instance
+// is left alone.
+TEST_F(ScriptComponentTest, CallRenderObjectStartsTheScriptFirstAndSkipsInactiveObjects)
+{
+    GameObject* go = NewGameObject();
+    MonoBehaviour* behaviour = AddScript(*go, "RenderObjectRecorder");
+    TakeLog();
+    behaviour->CallRenderObject();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"RenderObjectRecorder.Start", "RenderObjectRecorder.OnRenderObject"}));
+    behaviour->CallRenderObject();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"RenderObjectRecorder.OnRenderObject"})) << "started once";
+    go->SetActive(false);
+    TakeLog();
+    behaviour->CallRenderObject();
+    EXPECT_TRUE(TakeLog().empty()) << "inactive game object";
+
+    GameObject* bare = NewGameObject();
+    auto* empty = static_cast<MonoBehaviour*>(AddComponentUnchecked(*bare, TypeOf<MonoBehaviour>()));
+    empty->CallRenderObject();
+    EXPECT_TRUE(TakeLog().empty()) << "no script instance";
+}
+
 TEST_F(ScriptComponentTest, OnGUIWithoutTheModulePrintsEachTimeItJoins)
 {
     GameObject* go = NewGameObject();

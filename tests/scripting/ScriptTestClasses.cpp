@@ -107,6 +107,9 @@ void Recorder::LateUpdate() { Record("Recorder", "LateUpdate"); }
 void Recorder::OnDisable() { Record("Recorder", "OnDisable"); }
 void Recorder::OnDestroy() { Record("Recorder", "OnDestroy"); }
 
+void RenderObjectRecorder::Start() { Record("RenderObjectRecorder", "Start"); }
+void RenderObjectRecorder::OnRenderObject() { Record("RenderObjectRecorder", "OnRenderObject"); }
+
 void BadUpdate::Update(int32_t) {}
 Ref<IEnumerator> CoroutineStart::Start()
 {
@@ -241,6 +244,7 @@ void RegisterScriptTestClasses()
     ImageBuilder image("TestScripts.dll");
     using namespace ScriptTests;
     image.Class<Recorder>("", "Recorder");
+    image.Class<RenderObjectRecorder>("", "RenderObjectRecorder");
     image.Class<BadUpdate>("", "BadUpdate");
     image.Class<AudioFilterScript>("", "AudioFilterScript");
     image.Class<CoroutineStart>("", "CoroutineStart");

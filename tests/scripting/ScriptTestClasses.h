@@ -136,6 +136,16 @@ public:
     CIL_METHOD(public, void, OnDestroy, ());
 };
 
+// Records "Start" and "OnRenderObject".
+class RenderObjectRecorder : public MonoBehaviour
+{
+    CIL_CLASS(RenderObjectRecorder, MonoBehaviour)
+public:
+    RenderObjectRecorder() {}
+    CIL_METHOD(public, void, Start, ());
+    CIL_METHOD(public, void, OnRenderObject, ());
+};
+
 // "OnAudioFilterRead": records each block's length and channel count and halves the samples,
 // or raises while AudioFilterScript::Raises() is set.
 class AudioFilterScript : public MonoBehaviour

@@ -42,6 +42,8 @@ struct CameraRenderingParams;
 struct CullingParameters;
 struct CullingOptions;
 struct CullResults;
+class RuntimeScene;
+struct RenderNodeQueueData;
 struct RenderSurfaceBase;
 class Shader;
 class CameraPerformRenderFunction;
@@ -162,6 +164,11 @@ public:
     void SetForceIntoRenderTexture(bool force) { m_ForceIntoRT = force; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     void SetOcclusionCulling(bool on) { m_OcclusionCulling = on; }
+    // The runtime scene whose culling mask the camera culls with in place of the default
+    // scene mask: null unless one was set, and null again once that scene is gone (it is held
+    // by handle). Null unbinds.
+    RuntimeScene* GetCullingScene() const;
+    void SetCullingScene(const RuntimeScene* scene);
     // The stereo device's eye separation while it is active, else the camera's own.
     float GetStereoSeparation() const;
     float GetStereoConvergence() const { return m_StereoConvergence; }
@@ -334,9 +341,12 @@ public:
     // ---- Render set-up (before a render loop draws)
     // SetupRenderFromMatrices with the camera's own matrices.
     void SetupRender(ShaderPassContext& context, uint32_t renderFlags);
-    // The target-is-HDR flag (and its pass flag); with render flag 4 the target and viewport;
-    // the device's projection and view; the camera's built-in shader values; the billboard
-    // values.
+    // The render buffer manager's stereo mode for this camera's set-up: 0 when the camera does
+    // not render in stereo, 2 when the device is in a single-pass stereo mode, else 1.
+    void SetupStereoMode();
+    // The stereo mode (back to 0 at the end); the target-is-HDR flag (and its pass flag); with
+    // render flag 4 the target and viewport; the device's projection and view; the camera's
+    // built-in shader values; the billboard values.
     void SetupRenderFromMatrices(ShaderPassContext& context, const CameraMatrices& matrices, uint32_t renderFlags);
     // Activates the current target (dropped first when it has no surfaces left) and sets the
     // viewport: the scaled pixel viewport on the back buffer, else GetCameraRect.
@@ -402,6 +412,10 @@ public:
     // temporaries, visible to shaders as "_CameraDepthTexture" and "_CameraDepthNormalsTexture"
     // until CleanupAfterRenderLoop returns them.
     void RenderDepthTextures(CullResults& results, ShaderPassContext& context, uint32_t renderFlags);
+    // Its two passes over the data's visible nodes, each bracketed by its camera events; false
+    // when a command buffer at those events destroyed the camera.
+    bool RenderDepthTexture(CullResults& results, RenderNodeQueueData& data, ShaderPassContext& context, uint32_t renderFlags);
+    bool RenderDepthNormalsTexture(RenderNodeQueueData& data, ShaderPassContext& context, uint32_t renderFlags);
     // A stack's first camera that does not clear its colour starts from what the stack's final
     // target already holds: that region is copied into the camera's intermediate target.
     void CopyTargetIntoIntermediate(ShaderPassContext& context);
@@ -431,6 +445,9 @@ public:
     // After "OnPostRender": the lens flares of an enabled flare layer, the post-render function
     // and the behaviours' "OnRenderObject".
     void RenderLensFlares(const CameraPostRender* postRender, uint32_t renderFlags);
+    // The flares of the camera's enabled flare layer, seen with the given view; nothing
+    // without one.
+    void RenderFlareLayer(const Matrix4x4f& view);
 
     // ---- Render loop bookkeeping
     // After each render loop: the shadow map cache is cleared unless the camera renders in
@@ -547,6 +564,8 @@ private:
     bool m_ImplicitAspect = true;
     bool m_Orthographic;
     bool m_OcclusionCulling = true;
+    // Handle of the culling scene, 0 for none.
+    int32_t m_CullingScene = 0;
     bool m_LayerCullSpherical = false;
     bool m_HDR;
     bool m_TargetIsHDR = false;

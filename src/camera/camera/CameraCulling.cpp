@@ -11,6 +11,8 @@
 #include "camera/rendermanager/CameraScriptEvents.h"
 #include "camera/rendermanager/RenderManager.h"
 #include "core/callbacks/GlobalCallbacks.h"
+#include "files/scenes/RuntimeScene.h"
+#include "files/scenes/RuntimeSceneManager.h"
 #include "core/memory/MemoryManager.h"
 #include "graphics/quality/QualitySettings.h"
 #include "graphics/renderer/PerCameraIntermediateRenderers.h"
@@ -135,13 +137,22 @@ void Camera::Cull(const CullingOptions& options, CullResults& results, bool send
     m_IsCulling = false;
 }
 
+RuntimeScene* Camera::GetCullingScene() const
+{
+    RuntimeSceneManager* scenes = m_CullingScene != 0 ? GetRuntimeSceneManagerPtr() : nullptr;
+    return scenes != nullptr ? scenes->GetSceneByHandle(m_CullingScene) : nullptr;
+}
+
+void Camera::SetCullingScene(const RuntimeScene* scene) { m_CullingScene = scene != nullptr ? scene->GetHandle() : 0; }
+
 void Camera::PrepareCullingParameters(const CullingOptions& options, int32_t renderingPath, CullResults& results)
 {
     SceneCullingParameters& parameters = results.sceneCullingParameters;
     results.hasLights = false;
     results.hasShadowCastingMainLight = false;
     CalculateCullingParameters(parameters);
-    parameters.sceneMask = CullingParameters::kDefaultSceneMask;
+    const RuntimeScene* cullingScene = GetCullingScene();
+    parameters.sceneMask = cullingScene != nullptr ? cullingScene->GetSceneCullingMask() : CullingParameters::kDefaultSceneMask;
     parameters.layerCullNormal = parameters.cullingPlanes[5].normal;
     parameters.occlusionData = nullptr;
     parameters.extraOcclusionData = options.extraOcclusionData;

@@ -111,80 +111,95 @@ void Camera::ReleaseDepthTextures()
     }
 }
 
-void Camera::RenderDepthTextures(CullResults& results, ShaderPassContext& context, uint32_t renderFlags)
+bool Camera::RenderDepthTexture(CullResults& results, RenderNodeQueueData& data, ShaderPassContext& context, uint32_t renderFlags)
 {
-    bool softParticles = false;
-    const int32_t modes = CalculateDepthTextureModes(results, &softParticles);
-    const int32_t softKeyword = ShaderKeywordMap::GetOrCreateKeyword("SOFTPARTICLES_ON");
-    const bool depthTextures = GetGraphicsCaps().hasDepthTexture;
-    if (softParticles && depthTextures)
-        context.keywords.Enable(softKeyword);
-    else
-        context.keywords.Disable(softKeyword);
-    if (modes == 0 || !depthTextures || !IsValidToRender())
-        return;
-    RenderNodeQueueData& data = results.GetOrCreateRenderNodeQueueData();
     const RenderNode* nodes = data.queue.GetNodes();
     const int32_t nodeCount = int32_t(data.queue.GetNodeCount());
     GfxDevice& device = GetGfxDevice();
     // Command buffers at the depth events may destroy the camera.
     const int32_t id = GetInstanceID();
-
-    if ((modes & kDepthTextureDepth) != 0)
+    ReleaseDepthTextures();
+    if (RenderTexture* texture = TakeDepthTarget(*this, kRTFormatDepth, kDepthTextureName))
     {
-        ReleaseDepthTextures();
-        if (RenderTexture* texture = TakeDepthTarget(*this, kRTFormatDepth, kDepthTextureName))
+        m_DepthTexture = texture->GetInstanceID();
+        GraphicsHelper::Clear(kGfxClearAll, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0, context);
+        SetupRenderFromMatrices(context, GetMatrices(), 0);
+        // The depth pass sizes its eye viewports by the device's eye scale.
+        BeginDepthPassStereo(*this, device, context, renderFlags, texture, true);
+        ExecuteCameraEventCommandBuffers(this, kCameraEventBeforeDepthTexture);
+        if (dynamic_instanceID_cast<Camera>(id) != this)
+            return false;
+        RenderNodesDepth(nodes, nodeCount, GetWorldToCameraMatrix(), ReplacementData{results.replacementShader, results.replacementTag},
+                         false, context);
+        ClearStereoTargetKeywords(device, context, renderFlags);
+        device.SetFrontFaceWinding(false);
+        SetGlobalTexture(context, "_CameraDepthTexture", texture);
+        SetGlobalTexture(context, "_LastCameraDepthTexture", texture);
+        ExecuteCameraEventCommandBuffers(this, kCameraEventAfterDepthTexture);
+        if (dynamic_instanceID_cast<Camera>(id) != this)
+            return false;
+    }
+    return true;
+}
+
+bool Camera::RenderDepthNormalsTexture(RenderNodeQueueData& data, ShaderPassContext& context, uint32_t renderFlags)
+{
+    const RenderNode* nodes = data.queue.GetNodes();
+    const int32_t nodeCount = int32_t(data.queue.GetNodeCount());
+    GfxDevice& device = GetGfxDevice();
+    const int32_t id = GetInstanceID();
+    GraphicsSettings* settings = GetGraphicsSettings();
+    const BuiltinShaderSettings* setting = settings != nullptr ? &settings->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals) : nullptr;
+    Shader* shader = setting != nullptr && setting->m_Mode != 0 ? dynamic_instanceID_cast<Shader>(setting->m_Shader.GetInstanceID())
+                                                               : nullptr;
+    if (shader != nullptr)
+    {
+        if (RenderTexture* previous = TextureOf(m_DepthNormalsTexture))
+            GetRenderBufferManager().ReleaseTempBuffer(previous);
+        m_DepthNormalsTexture = 0;
+        if (RenderTexture* texture = TakeDepthTarget(*this, kColorFormatARGB32, kDepthNormalsTextureName))
         {
-            m_DepthTexture = texture->GetInstanceID();
-            GraphicsHelper::Clear(kGfxClearAll, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0, context);
+            m_DepthNormalsTexture = texture->GetInstanceID();
+            GraphicsHelper::Clear(kGfxClearAll, ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0, context);
             SetupRenderFromMatrices(context, GetMatrices(), 0);
-            // The depth pass sizes its eye viewports by the device's eye scale.
-            BeginDepthPassStereo(*this, device, context, renderFlags, texture, true);
-            ExecuteCameraEventCommandBuffers(this, kCameraEventBeforeDepthTexture);
+            BeginDepthPassStereo(*this, device, context, renderFlags, texture, false);
+            ExecuteCameraEventCommandBuffers(this, kCameraEventBeforeDepthNormalsTexture);
             if (dynamic_instanceID_cast<Camera>(id) != this)
-                return;
-            RenderNodesDepth(nodes, nodeCount, GetWorldToCameraMatrix(), ReplacementData{results.replacementShader, results.replacementTag},
-                             false, context);
+                return false;
+            RenderNodesWithReplacementShader(nodes, nodeCount, GetWorldToCameraMatrix(), shader, "RenderType", context);
             ClearStereoTargetKeywords(device, context, renderFlags);
             device.SetFrontFaceWinding(false);
-            SetGlobalTexture(context, "_CameraDepthTexture", texture);
-            SetGlobalTexture(context, "_LastCameraDepthTexture", texture);
-            ExecuteCameraEventCommandBuffers(this, kCameraEventAfterDepthTexture);
+            SetGlobalTexture(context, "_CameraDepthNormalsTexture", texture);
+            SetGlobalTexture(context, "_LastCameraDepthNormalsTexture", texture);
+            ExecuteCameraEventCommandBuffers(this, kCameraEventAfterDepthNormalsTexture);
             if (dynamic_instanceID_cast<Camera>(id) != this)
-                return;
+                return false;
         }
     }
-    if ((modes & kDepthTextureDepthNormals) != 0)
-    {
-        GraphicsSettings* settings = GetGraphicsSettings();
-        const BuiltinShaderSettings* setting = settings != nullptr ? &settings->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals) : nullptr;
-        Shader* shader = setting != nullptr && setting->m_Mode != 0 ? dynamic_instanceID_cast<Shader>(setting->m_Shader.GetInstanceID())
-                                                                   : nullptr;
-        if (shader != nullptr)
-        {
-            if (RenderTexture* previous = TextureOf(m_DepthNormalsTexture))
-                GetRenderBufferManager().ReleaseTempBuffer(previous);
-            m_DepthNormalsTexture = 0;
-            if (RenderTexture* texture = TakeDepthTarget(*this, kColorFormatARGB32, kDepthNormalsTextureName))
-            {
-                m_DepthNormalsTexture = texture->GetInstanceID();
-                GraphicsHelper::Clear(kGfxClearAll, ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0, context);
-                SetupRenderFromMatrices(context, GetMatrices(), 0);
-                BeginDepthPassStereo(*this, device, context, renderFlags, texture, false);
-                ExecuteCameraEventCommandBuffers(this, kCameraEventBeforeDepthNormalsTexture);
-                if (dynamic_instanceID_cast<Camera>(id) != this)
-                    return;
-                RenderNodesWithReplacementShader(nodes, nodeCount, GetWorldToCameraMatrix(), shader, "RenderType", context);
-                ClearStereoTargetKeywords(device, context, renderFlags);
-                device.SetFrontFaceWinding(false);
-                SetGlobalTexture(context, "_CameraDepthNormalsTexture", texture);
-                SetGlobalTexture(context, "_LastCameraDepthNormalsTexture", texture);
-                ExecuteCameraEventCommandBuffers(this, kCameraEventAfterDepthNormalsTexture);
-                if (dynamic_instanceID_cast<Camera>(id) != this)
-                    return;
-            }
-        }
-    }
+    return true;
+}
+
+void Camera::RenderDepthTextures(CullResults& results, ShaderPassContext& context, uint32_t renderFlags)
+{
+    bool softParticles = false;
+    const int32_t modes = CalculateDepthTextureModes(results, &softParticles);
+    const int32_t softKeyword = ShaderKeywordMap::GetOrCreateKeyword("SOFTPARTICLES_ON");
+    const int32_t path = results.sceneCullingParameters.renderingPath;
+    const bool deferred = path == kRenderingPathDeferredLighting || path == kRenderingPathDeferredShading;
+    // The deferred paths give soft particles their own depth buffer; a forward camera only
+    // the depth texture it renders here.
+    context.keywords.Disable(softKeyword);
+    if (softParticles && deferred)
+        context.keywords.Enable(softKeyword);
+    if (modes == 0 || !GetGraphicsCaps().hasDepthTexture || !IsValidToRender())
+        return;
+    if (softParticles)
+        context.keywords.Enable(softKeyword);
+    RenderNodeQueueData& data = results.GetOrCreateRenderNodeQueueData();
+    if ((modes & kDepthTextureDepth) != 0 && !RenderDepthTexture(results, data, context, renderFlags))
+        return;
+    if ((modes & kDepthTextureDepthNormals) != 0 && !RenderDepthNormalsTexture(data, context, renderFlags))
+        return;
     // Back to the camera's own target.
     RenderTexture::SetActive(dynamic_cast<RenderTexture*>(GetCurrentTargetTexture()));
 }

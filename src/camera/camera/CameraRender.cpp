@@ -33,6 +33,7 @@
 #include "graphics/renderer/PerCameraIntermediateRenderers.h"
 #include "graphics/renderer/RendererUpdateManager.h"
 #include "graphics/rendertextures/RenderTexture.h"
+#include "graphics/rendertextures/RenderTextureHooks.h"
 #include "graphics/scene/RendererScene.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/modules/ModuleInterfaces.h"
@@ -315,7 +316,11 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, uint32_t r
             RenderLensFlares(postRender, renderFlags);
         if (!Alive(id, this))
             return;
+        // The image effects' temporaries are taken for the camera's stereo mode; the mode
+        // does not outlive them (later temporaries of other users are mono).
+        SetupStereoMode();
         RenderImageEffectsWithEvents(*this, false);
+        GetTemporaryRenderTexturePool().SetStereoMode(0);
         if (!Alive(id, this))
             return;
         ClearStereoTargetKeywords(device, context, renderFlags);
@@ -429,32 +434,35 @@ void Camera::RenderWithDefaultFunction(CullResults& results, ShaderPassContext& 
     Render(results, context, renderFlags, &DefaultPerformRenderFunction::Get(), postRender);
 }
 
+void Camera::RenderFlareLayer(const Matrix4x4f& view)
+{
+    GameObject* go = GetGameObjectPtr();
+    FlareLayer* layer = go != nullptr ? go->QueryComponent<FlareLayer>() : nullptr;
+    if (layer != nullptr && layer->GetEnabled())
+        FlareManager::Get().RenderFlares(view);
+}
+
 void Camera::RenderLensFlares(const CameraPostRender* postRender, uint32_t renderFlags)
 {
     const int32_t id = GetInstanceID();
     ExecuteCameraEventCommandBuffers(this, kCameraEventBeforeLensFlares);
     if (!Alive(id, this))
         return;
-    GameObject* go = GetGameObjectPtr();
-    FlareLayer* layer = go != nullptr ? go->QueryComponent<FlareLayer>() : nullptr;
-    if (layer != nullptr && layer->GetEnabled())
+    if ((renderFlags & kRenderFlagsSinglePassStereo) != 0)
     {
-        if ((renderFlags & kRenderFlagsSinglePassStereo) != 0)
+        // A single-pass render draws the flares once per eye, each with its eye's view.
+        GfxDevice& device = GetGfxDevice();
+        const int32_t activeEye = device.GetStereoActiveEye();
+        for (int32_t eye = kCameraEyeLeft; eye <= kCameraEyeRight; ++eye)
         {
-            // A single-pass render draws the flares once per eye, each with its eye's view.
-            GfxDevice& device = GetGfxDevice();
-            const int32_t activeEye = device.GetStereoActiveEye();
-            for (int32_t eye = kCameraEyeLeft; eye <= kCameraEyeRight; ++eye)
-            {
-                device.SetStereoActiveEye(eye == kCameraEyeLeft ? kStereoActiveEyeLeft : kStereoActiveEyeRight);
-                FlareManager::Get().RenderFlares(GetStereoViewMatrix(eye));
-            }
-            device.SetStereoActiveEye(activeEye);
+            device.SetStereoActiveEye(eye == kCameraEyeLeft ? kStereoActiveEyeLeft : kStereoActiveEyeRight);
+            RenderFlareLayer(GetStereoViewMatrix(eye));
         }
-        else
-        {
-            FlareManager::Get().RenderFlares(GetWorldToCameraMatrix());
-        }
+        device.SetStereoActiveEye(activeEye);
+    }
+    else
+    {
+        RenderFlareLayer(GetWorldToCameraMatrix());
     }
     if (postRender != nullptr && postRender->function != nullptr)
         postRender->function(*this, postRender->userData);

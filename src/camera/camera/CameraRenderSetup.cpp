@@ -21,6 +21,7 @@
 #include "graphics/formats/TextureFormatQueries.h"
 #include "graphics/quality/QualitySettings.h"
 #include "graphics/rendertextures/RenderTexture.h"
+#include "graphics/rendertextures/RenderTextureHooks.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "player/settings/PlayerSettings.h"
 #include "shaders/runtime/ShaderTimeValues.h"
@@ -75,11 +76,6 @@ void PutMatrix(BuiltinShaderParamValues& values, int32_t slot, const Matrix4x4f&
         values.matrices[slot] = value;
 }
 
-void SetPassFlag(ShaderPassContext& context, uint64_t flag, bool on)
-{
-    context.userData = on ? (context.userData | flag) : (context.userData & ~flag);
-}
-
 // Width and height of what the device renders into now; 1 where unknown.
 void GetActiveTargetSize(GfxDevice& device, int32_t& width, int32_t& height)
 {
@@ -90,6 +86,11 @@ void GetActiveTargetSize(GfxDevice& device, int32_t& width, int32_t& height)
     height = surface != nullptr && surface->height > 0 ? surface->height : 1;
 }
 } // namespace
+
+void SetPassFlag(ShaderPassContext& context, uint64_t flag, bool on)
+{
+    context.userData = on ? (context.userData | flag) : (context.userData & ~flag);
+}
 
 CameraDrawServices& GetCameraDrawServices()
 {
@@ -124,8 +125,7 @@ void Camera::SetupRenderFromMatrices(ShaderPassContext& context, const CameraMat
     // Without a device there is nothing to set up (start-up without graphics).
     if (!IsGfxDevice())
         return;
-    // The render buffer manager of this system has no stereo mode: no camera renders in
-    // stereo here, so temporaries are always made for one eye.
+    SetupStereoMode();
     const RenderTexture* current = AsRenderTexture(GetCurrentTargetTexture());
     m_TargetIsHDR = current != nullptr && IsHDRRenderTextureFormat(current->GetColorFormat());
     SetPassFlag(context, kPassFlagTargetIsHDR, m_TargetIsHDR);
@@ -141,6 +141,15 @@ void Camera::SetupRenderFromMatrices(ShaderPassContext& context, const CameraMat
     const QualitySettings* quality = GetQualitySettings();
     const bool facePosition = quality != nullptr && quality->GetCurrent().billboardsFaceCameraPosition;
     GetCameraDrawServices().SetBillboardCameraValues(context, device.GetBuiltinParamValues(), facePosition, matrices);
+    GetTemporaryRenderTexturePool().SetStereoMode(0);
+}
+
+void Camera::SetupStereoMode()
+{
+    int32_t mode = 0;
+    if (GetStereoEnabled())
+        mode = GetGfxDevice().GetStereoImpl().GetSinglePassStereo() != 0 ? 2 : 1;
+    GetTemporaryRenderTexturePool().SetStereoMode(mode);
 }
 
 void Camera::SetRenderTargetAndViewport()

@@ -17,6 +17,8 @@ enum CameraPassFlags : uint64_t
     kPassFlagStereoMultiview = 0x80000000u,
     kPassFlagTargetIsHDR = 0x800000u,
 };
+// Sets or clears a pass flag in the pass context's render-loop word.
+void SetPassFlag(ShaderPassContext& context, uint64_t flag, bool on);
 
 // Render flags a single-pass eye render adds, by single-pass target kind 1, 2 and 3.
 enum CameraStereoRenderFlags : uint32_t

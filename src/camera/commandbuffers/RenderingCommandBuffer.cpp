@@ -108,7 +108,7 @@ RenderingCommandBuffer::RenderingCommandBuffer(MemLabelId label, const char* nam
     : m_Label(label), m_Commands(label), m_PropertySheets(label), m_MaterialData(label), m_OwnTempRTs(label),
       m_DrawSources(label), m_DrawNodeIndices(label), m_TextureIDs(label), m_Textures(label), m_MaterialIDs(label),
       m_Materials(label), m_Shaders(label), m_RenderTextureIDs(label), m_RenderTextures(label),
-      m_Name(name != nullptr ? name : ""), m_Fences(label)
+      m_Name(name != nullptr ? name : ""), m_GPUFences(label)
 {
 }
 
@@ -137,8 +137,8 @@ RenderingCommandBuffer* RenderingCommandBuffer::CreateCopy(MemLabelId label, con
     copy->m_RenderTextureIDs = source.m_RenderTextureIDs;
     // Temporaries belong to the execution that got them: the copy starts without any, so
     // that no texture is given back twice.
-    copy->m_Fences = source.m_Fences;
-    for (GPUFence* fence : copy->m_Fences)
+    copy->m_GPUFences = source.m_GPUFences;
+    for (GPUFence* fence : copy->m_GPUFences)
         fence->AddRef();
     return copy;
 }
@@ -168,9 +168,9 @@ void RenderingCommandBuffer::Clear()
     m_Shaders.clear_dealloc();
     m_RenderTextureIDs.clear_dealloc();
     m_RenderTextures.clear_dealloc();
-    for (GPUFence* fence : m_Fences)
+    for (GPUFence* fence : m_GPUFences)
         fence->Release();
-    m_Fences.clear_dealloc();
+    m_GPUFences.clear_dealloc();
 }
 
 // ---- References -------------------------------------------------------------------------------
@@ -213,7 +213,7 @@ void RenderingCommandBuffer::AddFence(GPUFence* fence)
     if (fence == nullptr)
         return;
     fence->AddRef();
-    m_Fences.push_back(fence);
+    m_GPUFences.push_back(fence);
 }
 
 // ---- Stream -----------------------------------------------------------------------------------

@@ -80,7 +80,7 @@ public:
     const dynamic_array<int32_t>& GetTextureIDs() const { return m_TextureIDs; }
     const dynamic_array<int32_t>& GetMaterialIDs() const { return m_MaterialIDs; }
     const dynamic_array<int32_t>& GetRenderTextureIDs() const { return m_RenderTextureIDs; }
-    const dynamic_array<GPUFence*>& GetFences() const { return m_Fences; }
+    const dynamic_array<GPUFence*>& GetFences() const { return m_GPUFences; }
     const TempRTPairList& GetOwnTempRTs() const { return m_OwnTempRTs; }
     // The material data references the last executions hold (empty after clean-up).
     const dynamic_array<SharedMaterialData*>& GetHeldMaterialData() const { return m_MaterialData; }
@@ -200,5 +200,5 @@ private:
     dynamic_array<int32_t> m_RenderTextureIDs;
     dynamic_array<RenderTexture*> m_RenderTextures;
     core::string m_Name;
-    dynamic_array<GPUFence*> m_Fences;
+    dynamic_array<GPUFence*> m_GPUFences;
 };

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "camera/camera/Camera.h"
+#include "camera/camera/CameraRenderSetup.h"
 #include "camera/camera/ViewportRects.h"
 #include "camera/rendermanager/RenderManager.h"
 #include "camera/scopes/DeviceMatrixScopes.h"
@@ -16,6 +17,7 @@
 #include "graphics/helpers/GraphicsHelper.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/textures/Texture2D.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "shaders/material/Material.h"
 #include "shaders/material/SharedMaterialData.h"
 #include "shaders/runtime/RuntimeShader.h"
@@ -36,6 +38,9 @@ const char* const kBlitShaderNames[kBlitMaterialKindCount] = {
     "Hidden/VR/BlitTexArraySliceToDepth",
     "Hidden/VR/BlitTexArraySliceToDepth_MSAA",
 };
+
+// A render texture's stereo usage: one texture holding both eyes.
+constexpr int32_t kStereoUsageBothEyes = 2;
 
 // By instance ID, so that a destroyed material reads as none.
 int32_t gBlitMaterials[kBlitMaterialKindCount] = {};
@@ -60,30 +65,100 @@ private:
     bool m_Saved;
 };
 
-// The stereo state of a blit. No render texture here holds both eyes, so a blit always draws
-// once with the mono matrices: a device in a single-pass stereo mode leaves it for the blit and
-// gets it back afterwards.
+// The stereo state of a blit. A destination that holds both eyes (stereo usage 2) is drawn
+// in a single-pass mode: side by side in one texture (each eye drawn into its half) or, for a
+// texture array, by instancing (both slices in one draw); the device's built-in values and
+// active eye are saved and put back. Any other destination is drawn once with the mono matrices,
+// a device in a single-pass mode leaving it for the blit.
 class SinglePassStereoScope
 {
 public:
-    explicit SinglePassStereoScope(GfxDevice& device) : m_Device(device), m_SavedMode(device.GetStereoImpl().GetSinglePassStereo())
+    SinglePassStereoScope(GfxDevice& device, ShaderPassContext& context, const RenderTexture* destination)
+        : m_Device(device), m_Context(context), m_SavedMode(device.GetStereoImpl().GetSinglePassStereo())
     {
-        if (m_SavedMode != 0)
-            m_Device.SetSinglePassStereo(0);
-        LoadFullScreenOrthoMatrix(m_Device, -1.0f, 100.0f);
+        if (destination != nullptr && destination->GetDesc().usage == kStereoUsageBothEyes)
+        {
+            m_Device.GetStereoImpl().SaveStereoConstants();
+            m_SavedEye = m_Device.GetStereoActiveEye();
+            m_Mode = destination->GetDesc().volumeDepth > 1 ? kSinglePassStereoInstancing : kSinglePassStereoSideBySide;
+            m_Device.SetSinglePassStereo(m_Mode);
+            SetPassFlag(m_Context, ModeFlag(m_SavedMode), false);
+            SetPassFlag(m_Context, ModeFlag(m_Mode), true);
+            m_Set = true;
+        }
+        else if (m_SavedMode != kSinglePassStereoNone)
+        {
+            m_Device.SetSinglePassStereo(kSinglePassStereoNone);
+        }
+        if (m_Mode == kSinglePassStereoNone)
+        {
+            LoadFullScreenOrthoMatrix(m_Device, -1.0f, 100.0f);
+            return;
+        }
+        Matrix4x4f ortho;
+        ortho.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+        m_Device.SetWorldMatrix(Matrix4x4f::identity);
+        for (int32_t eye : {kStereoscopicEyeLeft, kStereoscopicEyeRight})
+        {
+            m_Device.SetStereoMatrix(eye, kStereoMatrixProjection, ortho);
+            m_Device.SetStereoMatrix(eye, kStereoMatrixView, Matrix4x4f::identity);
+        }
     }
     ~SinglePassStereoScope()
     {
-        if (m_SavedMode != 0)
+        if (m_Set)
+        {
+            m_Device.GetStereoImpl().RestoreStereoConstants();
+            m_Device.SetStereoActiveEye(m_SavedEye);
+            SetPassFlag(m_Context, ModeFlag(m_Mode), false);
+            SetPassFlag(m_Context, ModeFlag(m_SavedMode), true);
+        }
+        if (m_SavedMode != m_Mode)
             m_Device.SetSinglePassStereo(m_SavedMode);
     }
     SinglePassStereoScope(const SinglePassStereoScope&) = delete;
     SinglePassStereoScope& operator=(const SinglePassStereoScope&) = delete;
 
+    int32_t GetMode() const { return m_Mode; }
+    // Side by side, each eye is a draw of its own into its half of the target.
+    bool DrawsEachEye() const { return m_Mode == kSinglePassStereoSideBySide; }
+    GfxDevice& GetDevice() const { return m_Device; }
+
 private:
+    static uint64_t ModeFlag(int32_t mode)
+    {
+        switch (mode)
+        {
+        case kSinglePassStereoSideBySide: return kPassFlagSinglePassStereo;
+        case kSinglePassStereoInstancing: return kPassFlagStereoInstancing;
+        case kSinglePassStereoMultiview: return kPassFlagStereoMultiview;
+        default: return 0;
+        }
+    }
+
     GfxDevice& m_Device;
+    ShaderPassContext& m_Context;
     int32_t m_SavedMode;
+    int32_t m_Mode = kSinglePassStereoNone;
+    int32_t m_SavedEye = 0;
+    bool m_Set = false;
 };
+
+// The texture scale (xy) and offset (zw) of draw `draw` of a blit: the identity without a
+// stereo device; side by side, each draw makes its eye the active one and reads its half.
+Vector4f GetStereoBlitScaleOffset(const SinglePassStereoScope& scope, int32_t draw)
+{
+    Vector4f scaleOffset(1.0f, 1.0f, 0.0f, 0.0f);
+    if (GetIVRDevice() == nullptr)
+        return scaleOffset;
+    if (scope.GetMode() == kSinglePassStereoSideBySide)
+    {
+        scope.GetDevice().SetStereoActiveEye(draw == 0 ? kStereoActiveEyeLeft : kStereoActiveEyeRight);
+        scaleOffset.x *= 0.5f;
+        scaleOffset.z = 0.5f * float(draw) + scaleOffset.z;
+    }
+    return scaleOffset;
+}
 
 struct BlitTexCoords
 {
@@ -109,14 +184,24 @@ BlitTexCoords ComputeBlitTexCoords(const Texture* source)
     return uv;
 }
 
-// The scale-offset vectors that every blit sets to the (mono) identity.
-void SetBlitTextureProperties(const SharedMaterialData& material, ShaderPropertySheet& sheet, bool bindMainTexture,
-                              const Vector2f& scale, const Vector2f& offset)
+// The main texture's scale and offset (times the draw's stereo scale-offset when the source
+// holds eyes of its own) and every other scale-offset vector of the material, set to the
+// draw's stereo scale-offset (the identity in mono).
+void SetBlitTextureProperties(const SinglePassStereoScope& stereo, int32_t draw, const SharedMaterialData& material,
+                              ShaderPropertySheet& sheet, bool bindMainTexture, const Vector2f& scale, const Vector2f& offset,
+                              int32_t sourceStereoUsage)
 {
+    const Vector4f so = GetStereoBlitScaleOffset(stereo, draw);
     ShaderTexturePropertyName mainTex(GetPropertyID("_MainTex"));
-    const Vector2f unitScale(1.0f, 1.0f), zero(0.0f, 0.0f);
+    const Vector2f drawScale(so.x, so.y), drawOffset(so.z, so.w);
     if (bindMainTexture)
-        sheet.SetTextureScaleOffset(mainTex, scale, offset);
+    {
+        if (sourceStereoUsage != 0)
+            sheet.SetTextureScaleOffset(mainTex, Vector2f(scale.x * so.x, scale.y * so.y),
+                                        Vector2f(offset.x * so.x + so.z, offset.y * so.y + so.w));
+        else
+            sheet.SetTextureScaleOffset(mainTex, scale, offset);
+    }
     const ShaderPropertySheet& properties = material.properties;
     for (int32_t i = properties.GetKindBegin(kShaderPropTexture); i < properties.GetKindEnd(kShaderPropTexture); ++i)
     {
@@ -124,7 +209,7 @@ void SetBlitTextureProperties(const SharedMaterialData& material, ShaderProperty
         if (name.name == mainTex.name && bindMainTexture)
             continue;
         if (properties.GetTextureSlot(i).scaleOffsetIndex >= 0)
-            sheet.SetTextureScaleOffset(name, unitScale, zero);
+            sheet.SetTextureScaleOffset(name, drawScale, drawOffset);
     }
     const int32_t depthScaleOffsets[4] = {
         GetPropertyID("_CameraDepthTexture_ST"), GetPropertyID("_CameraDepthNormalsTexture_ST"),
@@ -242,7 +327,7 @@ void DrawBlitQuads(ShaderPassContext& context, Texture* source, RenderTexture* d
     GfxDevice& device = GetGfxDevice();
     DeviceMVPMatricesState matrices(device);
     DeviceStateFlagRestorer wireframe(device);
-    SinglePassStereoScope stereo(device);
+    SinglePassStereoScope stereo(device, context, destination);
     SetBlitTarget(destination, depthSlice, flags, cubeFace);
 
     const BlitTexCoords uv = ComputeBlitTexCoords(source);
@@ -259,14 +344,23 @@ void DrawBlitQuads(ShaderPassContext& context, Texture* source, RenderTexture* d
     // them swapped), so the rectangle helper gets them as they are.
     if (!FillBlitQuad(device, false, uv.uMin, uv.vMin, uv.uMax - uv.uMin, uv.vMax - uv.vMin))
         return;
-    SetBlitTextureProperties(material, sheet, bindMainTexture, scale, offset);
-    for (int32_t i = firstPass; i < endPass; ++i)
+    const RenderTexture* stereoSource = dynamic_cast<const RenderTexture*>(source);
+    const int32_t sourceStereoUsage = stereoSource != nullptr ? stereoSource->GetDesc().usage : 0;
+    // Instanced stereo draws both eyes at once; side by side draws each eye by itself.
+    const int32_t deviceMode = device.GetStereoImpl().GetSinglePassStereo();
+    const int32_t drawCount =
+        deviceMode == kSinglePassStereoInstancing || deviceMode == kSinglePassStereoMultiview ? 1 : stereo.DrawsEachEye() ? 2 : 1;
+    for (int32_t draw = 0; draw < drawCount; ++draw)
     {
-        const int32_t channels = SharedMaterialData::ApplyPass(material, context, shader, subShader.GetPass(i), i);
-        if (channels < 0)
-            continue;
-        device.SetShaderPropertiesCopied(sheet);
-        DrawBlitQuad(device, kPrimitiveQuads, uint32_t(channels));
+        SetBlitTextureProperties(stereo, draw, material, sheet, bindMainTexture, scale, offset, sourceStereoUsage);
+        for (int32_t i = firstPass; i < endPass; ++i)
+        {
+            const int32_t channels = SharedMaterialData::ApplyPass(material, context, shader, subShader.GetPass(i), i);
+            if (channels < 0)
+                continue;
+            device.SetShaderPropertiesCopied(sheet);
+            DrawBlitQuad(device, kPrimitiveQuads, uint32_t(channels));
+        }
     }
 }
 

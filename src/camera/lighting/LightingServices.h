@@ -48,7 +48,7 @@ struct ForwardLightsBlock
 // frame. The lighting library defines what an entry holds; the camera owns the cache and
 // clears it after each mono render loop.
 // What the deferred render loop reads of one of the results' active lights.
-struct ActiveLightRecord
+struct ActiveLight
 {
     // 0 spot, 1 directional, 2 point, 3 area.
     int32_t type = 2;
@@ -86,12 +86,12 @@ struct ActiveLightRecord
 // first. The two shadow-mask flags: some directional or some local light uses a shadow mask.
 struct ActiveLightsView
 {
-    const ActiveLightRecord* lights = nullptr;
+    const ActiveLight* lights = nullptr;
     int32_t count = 0;
     bool hasMainLight = false;
     bool directionalShadowMask = false;
     bool localShadowMask = false;
-    const ActiveLightRecord* GetMainLight() const { return hasMainLight && count > 0 ? lights : nullptr; }
+    const ActiveLight* GetMainLight() const { return hasMainLight && count > 0 ? lights : nullptr; }
 };
 
 // A visible reflection probe as deferred reflections draw it.
@@ -228,7 +228,7 @@ public:
     // "SHADOWS_SHADOWMASK" (and "LIGHTMAP_SHADOW_MIXING" with a plain shadow mask) and selects
     // its mask channel; any other light clears "SHADOWS_SHADOWMASK" and sets
     // "LIGHTMAP_SHADOW_MIXING" only when it is baked (bakeMode not 0).
-    virtual void SetLightBakingKeywords(bool /*plainShadowMask*/, const ActiveLightRecord&, ShaderPassContext&) {}
+    virtual void SetLightBakingKeywords(bool /*plainShadowMask*/, const ActiveLight&, ShaderPassContext&) {}
     // The base pass's main light and vertex lights of the node (flags and limit as for
     // ComputeForwardObjectLights).
     virtual void SetupForwardBaseLights(const RenderNode&, const CullResults*, uint32_t /*flags*/, int32_t /*pixelLightLimit*/,
@@ -298,7 +298,7 @@ public:
     // A light takes its shadows: the camera's cached shadow data for the light, else, for a
     // light that casts shadows, its casters culled against the receiver bounds now. The handle
     // (null for no shadows) goes back through ReleaseLightShadows.
-    virtual void* AcquireLightShadows(const CullResults&, const ActiveLightRecord&, ShadowMapCache*, const MinMaxAABB&)
+    virtual void* AcquireLightShadows(const CullResults&, const ActiveLight&, ShadowMapCache*, const MinMaxAABB&)
     {
         return nullptr;
     }
@@ -307,7 +307,7 @@ public:
     // now) with the light's shadow matrices and cascade values set on the device; null when the
     // map failed. A map rendered now goes into the camera's cache for its later loops when keep
     // is set; otherwise the handle holds it until ReleaseLightShadows.
-    virtual Texture* PrepareLightShadows(void* /*shadows*/, const ActiveLightRecord&, ShaderPassContext&, bool /*keep*/)
+    virtual Texture* PrepareLightShadows(void* /*shadows*/, const ActiveLight&, ShaderPassContext&, bool /*keep*/)
     {
         return nullptr;
     }
@@ -320,7 +320,7 @@ public:
     // in the handle's shadow data (a cached map is not collected again); for a camera that
     // renders both stereo eyes the shadow data keeps the drawn map and the handle holds the
     // collected one until ReleaseLightShadows.
-    virtual Texture* RenderScreenSpaceShadows(void* /*shadows*/, const ActiveLightRecord&, Texture* /*shadowMap*/, ShaderPassContext&)
+    virtual Texture* RenderScreenSpaceShadows(void* /*shadows*/, const ActiveLight&, Texture* /*shadowMap*/, ShaderPassContext&)
     {
         return nullptr;
     }
@@ -329,7 +329,7 @@ public:
     virtual bool AreShadowsEnabled() { return false; }
     virtual bool AreSoftShadowsEnabled() { return false; }
     // The results' active light a forward light block names; null for none.
-    virtual const ActiveLightRecord* GetForwardLightRecord(const CullResults*, const void* /*light*/) { return nullptr; }
+    virtual const ActiveLight* GetForwardLightRecord(const CullResults*, const void* /*light*/) { return nullptr; }
     // The node's additive pixel lights in block order (at most capacity), named as a block
     // names its main light; flags and limit as for ComputeForwardObjectLights. Answers how
     // many were written.

@@ -51,7 +51,7 @@ int32_t GBufferInstancingKeyword()
 }
 
 // One drawing job: a range of the sorted order, its own copy of the pass context.
-class GBufferJobRecord final : public GfxDeviceJobRecord
+class DeferredRenderLoopScratch final : public GfxDeviceJobRecord
 {
 public:
     ShaderPassContext passContext;
@@ -84,7 +84,7 @@ bool MaterialDisablesPass(const SharedMaterialData& material, ShaderPassType typ
 
 void* RenderDeferredGBufferJob(GfxDeviceJobRecord* record, void* userData)
 {
-    GBufferJobRecord& job = static_cast<GBufferJobRecord&>(*record);
+    DeferredRenderLoopScratch& job = static_cast<DeferredRenderLoopScratch&>(*record);
     DrawDeferredObjectPasses(*static_cast<const DeferredRenderLoop*>(userData), job.passContext, job.stencil, job.first, job.last);
     return nullptr;
 }
@@ -164,7 +164,7 @@ void DrawDeferredObjectPasses(const DeferredRenderLoop& loop, ShaderPassContext&
     lightmapST.Init(batcher);
     LODFadeCache lodFade(batcher);
     ProbesOcclusionCache occlusion;
-    occlusion.Reset(batcher);
+    ResetProbesOcclusionCache(occlusion, batcher);
     LightingServices& lighting = GetLightingServices();
     const LightmapSetupContext lightmaps = lighting.MakeLightmapSetupContext();
     // With deferred reflections the objects reflect nothing here (the reflections pass adds
@@ -354,11 +354,11 @@ void RenderDeferredGBuffer(DeferredRenderLoop& loop, RenderTexture* cameraTarget
     const int32_t perJob = std::max(device.GetRenderJobBatchSize(), objectCount / parallel + 1);
     const int32_t jobs = std::max(1, (objectCount + perJob - 1) / perJob);
     const ShaderPassContext& source = GetDefaultPassContext();
-    std::vector<GBufferJobRecord> records(static_cast<size_t>(jobs));
+    std::vector<DeferredRenderLoopScratch> records(static_cast<size_t>(jobs));
     std::vector<GfxDeviceJobRecord*> pointers(static_cast<size_t>(jobs), nullptr);
     for (int32_t j = 0; j < jobs; ++j)
     {
-        GBufferJobRecord& record = records[size_t(j)];
+        DeferredRenderLoopScratch& record = records[size_t(j)];
         record.passContext.CopyFrom(source);
         record.stencil = stencil;
         record.first = uint32_t(std::min(objectCount, j * perJob));

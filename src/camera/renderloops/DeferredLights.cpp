@@ -67,18 +67,18 @@ void WriteLightBuiltinMatrix(const char* name, const Matrix4x4f& value)
     values.stateDirty = true;
 }
 
-float LightRange(const ActiveLightRecord& light)
+float LightRange(const ActiveLight& light)
 {
     return light.range;
 }
 
-float SpotCotangent(const ActiveLightRecord& light)
+float SpotCotangent(const ActiveLight& light)
 {
     return 1.0f / std::tan(light.spotAngle * 0.5f * 3.14159265358979f / 180.0f);
 }
 
 // tolva_WorldToLight by light type (other types leave it as it is).
-void SetDeferredLightMatrix(const ActiveLightRecord& light)
+void SetDeferredLightMatrix(const ActiveLight& light)
 {
     Matrix4x4f m;
     switch (light.type)
@@ -113,7 +113,7 @@ void SetDeferredLightMatrix(const ActiveLightRecord& light)
     WriteLightBuiltinMatrix("tolva_WorldToLight", worldToLight);
 }
 
-const char* LightTypeKeyword(const ActiveLightRecord& light, bool cookie)
+const char* LightTypeKeyword(const ActiveLight& light, bool cookie)
 {
     switch (light.type)
     {
@@ -129,7 +129,7 @@ const char* LightTypeKeyword(const ActiveLightRecord& light, bool cookie)
 }
 
 // The shadow keywords of the light's shadow type (quality 1 forces hard shadows).
-void SetDeferredShadowKeywords(ShaderKeywordSet& keywords, const ActiveLightRecord& light, int32_t qualityShadows,
+void SetDeferredShadowKeywords(ShaderKeywordSet& keywords, const ActiveLight& light, int32_t qualityShadows,
                                int32_t shadowProjection)
 {
     ClearShadowKeywords(keywords);
@@ -139,7 +139,7 @@ void SetDeferredShadowKeywords(ShaderKeywordSet& keywords, const ActiveLightReco
 // A map drawn now outlives its light only when a left-over object receives it, and not for a
 // directional light whose receivers cannot collect cascades. Every map of a camera that renders
 // both stereo eyes is kept: the camera's later loops reuse it.
-bool KeepsShadowMap(const DeferredRenderLoop& loop, const ActiveLightRecord& light)
+bool KeepsShadowMap(const DeferredRenderLoop& loop, const ActiveLight& light)
 {
     if (loop.context->camera->RendersBothStereoEyes())
         return true;
@@ -169,11 +169,11 @@ const DeviceStencilState* MakeLightStencilState(GfxDevice& device, uint32_t base
     return device.CreateStencilState(desc);
 }
 
-void DrawDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry, Material& material, RenderTexture* lightBuffer,
+void RenderDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry, Material& material, RenderTexture* lightBuffer,
                        RenderSurfaceBase* depthSurface, const DeviceStencilState* stencilOff, const Vector4f& shadowData,
                        int32_t qualityShadows, int32_t shadowProjection, bool plainShadowMask, bool hdr, bool legacy)
 {
-    const ActiveLightRecord& light = *entry.light;
+    const ActiveLight& light = *entry.light;
     Camera& camera = *loop.context->camera;
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& passContext = GetDefaultPassContext();
@@ -306,12 +306,12 @@ void DrawDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry
 }
 } // namespace
 
-Texture* GetLightCookie(const ActiveLightRecord& light)
+Texture* GetLightCookie(const ActiveLight& light)
 {
     return light.cookieID != 0 ? dynamic_instanceID_cast<Texture>(light.cookieID) : nullptr;
 }
 
-Texture* SetLightCookieTexture(const ActiveLightRecord& light, Material& material)
+Texture* SetLightCookieTexture(const ActiveLight& light, Material& material)
 {
     Texture* texture = GetLightCookie(light);
     if (texture == nullptr)
@@ -427,7 +427,7 @@ void DrawScreenQuadWithFrustumRays(GfxDevice& device, Camera& camera, const Rect
         device.SetStereoActiveEye(activeEyes);
 }
 
-int32_t ChooseDeferredLightVolumeMesh(const ActiveLightRecord& light, bool forceQuad)
+int32_t ChooseDeferredLightVolumeMesh(const ActiveLight& light, bool forceQuad)
 {
     if (forceQuad)
         return -1;
@@ -438,7 +438,7 @@ int32_t ChooseDeferredLightVolumeMesh(const ActiveLightRecord& light, bool force
     return -1;
 }
 
-bool DrawDeferredLightVolume(GfxDevice& device, Camera& camera, const ActiveLightRecord& light, bool forceQuad)
+bool DrawDeferredLightVolume(GfxDevice& device, Camera& camera, const ActiveLight& light, bool forceQuad)
 {
     const int32_t choice = ChooseDeferredLightVolumeMesh(light, forceQuad);
     if (choice < 0)
@@ -512,7 +512,7 @@ void RenderDeferredLights(DeferredRenderLoop& loop, DeferredLightList& list, Mat
                     if (gbuffer.lightBuffer == nullptr)
                         return;
                 }
-                DrawDeferredLight(loop, entry, material, gbuffer.lightBuffer, gbuffer.depthSurface, stencilOff, lightShadowData,
+                RenderDeferredLight(loop, entry, material, gbuffer.lightBuffer, gbuffer.depthSurface, stencilOff, lightShadowData,
                                   qualityShadows, shadowProjection, plainShadowMask, hdr, settings.legacy);
                 // The light's shadows go back once it is drawn (a kept map stays in the cache).
                 if (entry.shadows != nullptr)

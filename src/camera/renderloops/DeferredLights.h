@@ -16,7 +16,7 @@ class Mesh;
 class RenderSurfaceBase;
 class RenderTexture;
 class Texture;
-struct ActiveLightRecord;
+struct ActiveLight;
 struct BitChannelMap;
 struct DeferredGBuffer;
 struct DeferredLightEntry;
@@ -42,10 +42,10 @@ void LoadDeferredLightVolumeMeshes();
 Mesh* GetDeferredLightVolumeMesh(DeferredLightVolumeMesh mesh);
 
 // The light's own cookie; null without one or when its texture is gone.
-Texture* GetLightCookie(const ActiveLightRecord& light);
+Texture* GetLightCookie(const ActiveLight& light);
 // Sets "_LightTexture0" on the material: the light's cookie, else the scene's default spot
 // cookie. Returns the texture set.
-Texture* SetLightCookieTexture(const ActiveLightRecord& light, Material& material);
+Texture* SetLightCookieTexture(const ActiveLight& light, Material& material);
 
 // The stencil bits of the light layers the light's culling mask leaves out; 0 for a light
 // that lights every layer.
@@ -63,10 +63,10 @@ void DrawScreenQuadWithFrustumRays(GfxDevice& device, Camera& camera, const Rect
 
 // The mesh a light's volume is drawn with: the finer sphere for a point light over a quarter
 // of the screen height, else the coarse one; the pyramid for a spot light; -1 for a quad.
-int32_t ChooseDeferredLightVolumeMesh(const ActiveLightRecord& light, bool forceQuad);
+int32_t ChooseDeferredLightVolumeMesh(const ActiveLight& light, bool forceQuad);
 
 // Draws the volume (or the quad over the light's rectangle); false without the volume mesh.
-bool DrawDeferredLightVolume(GfxDevice& device, Camera& camera, const ActiveLightRecord& light, bool forceQuad);
+bool DrawDeferredLightVolume(GfxDevice& device, Camera& camera, const ActiveLight& light, bool forceQuad);
 
 // How the light pass runs: deferred shading's (pass 0 blended by "_SrcBlend" and "_DstBlend"
 // into the G-buffer's light buffer) or the light pre-pass's (pass 1 for HDR cameras, else 0,

@@ -223,13 +223,13 @@ void BuildDeferredLightList(DeferredLightList& list, const ActiveLightsView& lig
                             ShadowMapCache* cache, const MinMaxAABB& receiverBounds)
 {
     LightingServices& lighting = GetLightingServices();
-    const ActiveLightRecord* main = lights.GetMainLight();
+    const ActiveLight* main = lights.GetMainLight();
     list.entries.clear();
     list.entries.reserve(size_t(std::max(0, lights.count - (main != nullptr ? 1 : 0))));
     list.mainLight = DeferredLightEntry();
     for (int32_t i = 0; i < lights.count; ++i)
     {
-        const ActiveLightRecord& light = lights.lights[i];
+        const ActiveLight& light = lights.lights[i];
         DeferredLightEntry entry;
         entry.light = &light;
         if (&light == main)
@@ -303,7 +303,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     lighting.GetLightProbeVolumes(loop.probes.volumes);
 
     const ActiveLightsView lights = lighting.GetActiveLights(results);
-    const ActiveLightRecord* main = lights.GetMainLight();
+    const ActiveLight* main = lights.GetMainLight();
     loop.mainLightBakes = main != nullptr && main->bakeMode == 1;
     loop.shadowMaskMode = GetDeferredShadowMaskMode(lights, GetGraphicsCaps().maxRenderTargets);
     DeferredPrepareSettings prepare;

@@ -102,7 +102,7 @@ int32_t GetDeferredShadowMaskMode(const ActiveLightsView& lights, int32_t maxRen
 // One light to draw, with its shadows (the lighting library's handle, null for none).
 struct DeferredLightEntry
 {
-    const ActiveLightRecord* light = nullptr;
+    const ActiveLight* light = nullptr;
     void* shadows = nullptr;
 };
 

@@ -73,35 +73,36 @@ bool DynamicBatchingEnabled(bool disabled)
     return !disabled && settings != nullptr && settings->enableDynamicBatching;
 }
 
-template<class Pass>
-struct DepthJobRecord final : public GfxDeviceJobRecord
+// One device job of either pass: its range of the sorted records and its copy of the caller's
+// pass context.
+struct DepthOrReplacementPassScratch final : public GfxDeviceJobRecord
 {
     DepthJobRange range;
     ShaderPassContext context;
     void Complete(void*) override {}
 };
 
-template<class Pass>
-void* RunDepthJob(GfxDeviceJobRecord* record, void* userData)
+template<class Pass, void (Pass::*Job)(const DepthJobRange&, ShaderPassContext&) const>
+void* RunPassJob(GfxDeviceJobRecord* record, void* userData)
 {
-    DepthJobRecord<Pass>& job = static_cast<DepthJobRecord<Pass>&>(*record);
-    static_cast<const Pass*>(userData)->RenderJob(job.range, job.context);
+    DepthOrReplacementPassScratch& scratch = static_cast<DepthOrReplacementPassScratch&>(*record);
+    (static_cast<const Pass*>(userData)->*Job)(scratch.range, scratch.context);
     return nullptr;
 }
 
-template<class Pass>
+template<class Pass, void (Pass::*Job)(const DepthJobRange&, ShaderPassContext&) const>
 void ExecuteInJobs(const Pass& pass, int32_t recordCount, ShaderPassContext& context, int32_t parallelJobs, JobWaitHandle sorted)
 {
     const std::vector<DepthJobRange> ranges = SplitDepthPassJobs(recordCount, parallelJobs);
-    std::vector<DepthJobRecord<Pass>> records(ranges.size());
+    std::vector<DepthOrReplacementPassScratch> scratches(ranges.size());
     std::vector<GfxDeviceJobRecord*> pointers(ranges.size(), nullptr);
     for (size_t j = 0; j < ranges.size(); ++j)
     {
-        records[j].range = ranges[j];
-        records[j].context.CopyFrom(context);
-        pointers[j] = &records[j];
+        scratches[j].range = ranges[j];
+        scratches[j].context.CopyFrom(context);
+        pointers[j] = &scratches[j];
     }
-    GetGfxDevice().ExecuteJobs(uint32_t(ranges.size()), &RunDepthJob<Pass>, pointers.data(),
+    GetGfxDevice().ExecuteJobs(uint32_t(ranges.size()), &RunPassJob<Pass, Job>, pointers.data(),
                                const_cast<Pass*>(&pass), sorted);
 }
 
@@ -259,14 +260,14 @@ void DepthPass::AddNode(int32_t nodeIndex, int32_t materialIndex, const ShaderOb
     m_Records.push_back(record);
 }
 
-void DepthPass::Execute(ShaderPassContext& context, int32_t parallelJobs)
+void DepthPass::ExecuteDepthPass(ShaderPassContext& context, int32_t parallelJobs)
 {
     if (m_Records.empty())
         return;
-    ExecuteInJobs(*this, int32_t(m_Records.size()), context, parallelJobs, ScheduleRecordSort(m_Records.begin(), m_Records.end()));
+    ExecuteInJobs<DepthPass, &DepthPass::RenderDepthJob>(*this, int32_t(m_Records.size()), context, parallelJobs, ScheduleRecordSort(m_Records.begin(), m_Records.end()));
 }
 
-void DepthPass::RenderJob(const DepthJobRange& range, ShaderPassContext& context) const
+void DepthPass::RenderDepthJob(const DepthJobRange& range, ShaderPassContext& context) const
 {
     GfxDevice& device = GetGfxDevice();
     RenderNodeBatcher batcher(device, &context, m_Nodes, m_DynamicBatching, true);
@@ -369,14 +370,14 @@ void ReplacementPass::AddNode(int32_t nodeIndex, int32_t materialIndex, const Sh
     m_Records.push_back(record);
 }
 
-void ReplacementPass::Execute(ShaderPassContext& context, int32_t parallelJobs)
+void ReplacementPass::ExecuteReplacementPass(ShaderPassContext& context, int32_t parallelJobs)
 {
     if (m_Records.empty())
         return;
-    ExecuteInJobs(*this, int32_t(m_Records.size()), context, parallelJobs, ScheduleRecordSort(m_Records.begin(), m_Records.end()));
+    ExecuteInJobs<ReplacementPass, &ReplacementPass::RenderReplacementJob>(*this, int32_t(m_Records.size()), context, parallelJobs, ScheduleRecordSort(m_Records.begin(), m_Records.end()));
 }
 
-void ReplacementPass::RenderJob(const DepthJobRange& range, ShaderPassContext& context) const
+void ReplacementPass::RenderReplacementJob(const DepthJobRange& range, ShaderPassContext& context) const
 {
     GfxDevice& device = GetGfxDevice();
     RenderNodeBatcher batcher(device, &context, m_Nodes, m_DynamicBatching, true);
@@ -410,7 +411,7 @@ void RenderNodesDepth(const RenderNode* nodes, int32_t nodeCount, const Matrix4x
         return;
     DepthPass pass(nodes, worldToCamera, disableDynamicBatching);
     pass.PrepareFromNodes(nodeCount, replacement);
-    pass.Execute(context, GetGfxDevice().GetRenderJobCount());
+    pass.ExecuteDepthPass(context, GetGfxDevice().GetRenderJobCount());
 }
 
 void RenderObjectsDepth(const dynamic_array<RenderObjectData>& objects, const RenderNode* nodes, const Matrix4x4f& worldToCamera,
@@ -420,7 +421,7 @@ void RenderObjectsDepth(const dynamic_array<RenderObjectData>& objects, const Re
         return;
     DepthPass pass(nodes, worldToCamera, disableDynamicBatching);
     pass.PrepareFromObjects(objects, replacement);
-    pass.Execute(context, GetGfxDevice().GetRenderJobCount());
+    pass.ExecuteDepthPass(context, GetGfxDevice().GetRenderJobCount());
 }
 
 void RenderNodesWithReplacementShader(const RenderNode* nodes, int32_t nodeCount, const Matrix4x4f& worldToCamera,
@@ -430,7 +431,7 @@ void RenderNodesWithReplacementShader(const RenderNode* nodes, int32_t nodeCount
         return;
     ReplacementPass pass(nodes, worldToCamera);
     pass.PrepareFromNodes(nodeCount, ReplacementData{shader, tagName != nullptr ? GetShaderTagID(tagName) : 0});
-    pass.Execute(context, GetGfxDevice().GetRenderJobCount());
+    pass.ExecuteReplacementPass(context, GetGfxDevice().GetRenderJobCount());
 }
 
 void RenderObjectsWithReplacementShader(const dynamic_array<RenderObjectData>& objects, const RenderNode* nodes,
@@ -441,5 +442,5 @@ void RenderObjectsWithReplacementShader(const dynamic_array<RenderObjectData>& o
         return;
     ReplacementPass pass(nodes, worldToCamera);
     pass.PrepareFromObjects(objects, replacement);
-    pass.Execute(context, GetGfxDevice().GetRenderJobCount());
+    pass.ExecuteReplacementPass(context, GetGfxDevice().GetRenderJobCount());
 }

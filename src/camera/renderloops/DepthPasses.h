@@ -78,9 +78,10 @@ public:
     void AddNode(int32_t nodeIndex, int32_t materialIndex, const ShaderObject* objectShader, const ReplacementData& replacement,
                  float viewDepth);
     // Sorts by key, then material index, and draws on the device's jobs.
-    void Execute(ShaderPassContext& context, int32_t parallelJobs);
+    void ExecuteDepthPass(ShaderPassContext& context, int32_t parallelJobs);
     const dynamic_array<DepthPassRecord>& GetRecords() const { return m_Records; }
-    void RenderJob(const DepthJobRange& range, ShaderPassContext& context) const;
+    // One device job's body over its range of the sorted records.
+    void RenderDepthJob(const DepthJobRange& range, ShaderPassContext& context) const;
 
 private:
     const RenderNode* m_Nodes;
@@ -101,9 +102,9 @@ public:
                  float viewDepth);
     // Sorts by sorting key, draw key, then sort priority descending, and draws every pass of
     // each record's sub-shader in pass order.
-    void Execute(ShaderPassContext& context, int32_t parallelJobs);
+    void ExecuteReplacementPass(ShaderPassContext& context, int32_t parallelJobs);
     const dynamic_array<ReplacementPassRecord>& GetRecords() const { return m_Records; }
-    void RenderJob(const DepthJobRange& range, ShaderPassContext& context) const;
+    void RenderReplacementJob(const DepthJobRange& range, ShaderPassContext& context) const;
 
 private:
     const RenderNode* m_Nodes;

@@ -61,8 +61,19 @@ bool SameLighting(const ForwardLightsBlock& a, const ForwardLightsBlock& b)
            near(a.lastVertexFade, b.lastVertexFade);
 }
 
+// 0 when the draw state and the lights equal the last drawn ones; else the key's break
+// reason, or 7 when only the lighting differs (or the last object had no lights block).
+int32_t ForwardLightingDiffers(const RenderNodeBatchKey& key, const RenderNodeBatchKey& lastKey, const ForwardLightsBlock& block,
+                               const ForwardLightsBlock* lastBlock)
+{
+    const int32_t differs = CompareBatchKeys(key, lastKey);
+    if (differs != kBatchBreakNone)
+        return differs;
+    return lastBlock == nullptr || !SameLighting(block, *lastBlock) ? 7 : kBatchBreakNone;
+}
+
 // A device job's record: its range and its own copy of the pass context.
-class ForwardJobRecord final : public GfxDeviceJobRecord
+class ForwardShaderRenderLoopScratch final : public GfxDeviceJobRecord
 {
 public:
     ForwardShaderRenderLoop::JobRange range;
@@ -81,7 +92,7 @@ void RestoreScissor(GfxDevice& device, bool enabled, const RectInt& rect)
 
 void* RenderForwardObjectsJob(GfxDeviceJobRecord* record, void* userData)
 {
-    ForwardJobRecord& job = static_cast<ForwardJobRecord&>(*record);
+    ForwardShaderRenderLoopScratch& job = static_cast<ForwardShaderRenderLoopScratch&>(*record);
     static_cast<ForwardShaderRenderLoop*>(userData)->RenderJob(job.range, job.passContext);
     return nullptr;
 }
@@ -178,7 +189,6 @@ void ForwardShaderRenderLoop::PrepareShadowLights(const CullResults& results)
 void ForwardShaderRenderLoop::RenderShadowMaps(uint32_t renderFlags)
 {
     LightingServices& lighting = GetLightingServices();
-    GfxDevice& device = GetGfxDevice();
     ShaderPassContext& passContext = GetDefaultPassContext();
     ClearShadowKeywords(passContext.keywords);
     const bool soft = lighting.AreSoftShadowsEnabled();
@@ -193,47 +203,52 @@ void ForwardShaderRenderLoop::RenderShadowMaps(uint32_t renderFlags)
     const GraphicsSettings* settings = GetGraphicsSettings();
     const bool screenSpace =
         settings != nullptr && settings->GetTierSettings(GetGraphicsCaps().shaderHardwareTier).useCascadedShadowMaps;
-    auto render = [&](ForwardShadowLight& entry) {
-        if (entry.light == nullptr || entry.shadows == nullptr)
-            return;
-        const ActiveLightRecord& light = *entry.light;
-        SetLightShadowKeywords(passContext.keywords, light.type, light.shadowType, m_ShadowProjection, false, soft);
-        device.SetViewMatrix(m_Context->worldToCamera);
-        {
-            // A map drawn now serves both stereo eyes.
-            std::optional<MonoCameraMatricesScope> mono;
-            if (!entry.cached)
-                mono.emplace(*m_Context);
-            entry.shadowTexture = lighting.PrepareLightShadows(entry.shadows, light, passContext, true);
-        }
-        entry.worldToShadow = lighting.GetLightShadowMatrix(entry.shadows);
-        if (!screenSpace || entry.shadowTexture == nullptr || light.type != 1)
-        {
-            ClearShadowKeywords(passContext.keywords);
-            return;
-        }
-        // A mono camera's cached map was collected when it was drawn.
-        const bool stereo = m_Context->camera != nullptr && m_Context->camera->RendersBothStereoEyes();
-        if (entry.cached && !stereo)
-            return;
-        SetLightShadowKeywords(passContext.keywords, light.type, light.shadowType, m_ShadowProjection, true, soft);
-        // In mono the collected map replaces the light's map, which the pass gave back (without
-        // a collected map the receivers draw unshadowed). In stereo the receivers keep the
-        // cascaded map; the lighting library holds the collected one until the light's shadows
-        // are released.
-        Texture* collected = lighting.RenderScreenSpaceShadows(entry.shadows, light, entry.shadowTexture, passContext);
-        if (!stereo)
-            entry.shadowTexture = collected;
-    };
-    render(m_MainShadow);
+    RenderLightShadowMap(m_MainShadow, soft, screenSpace);
     for (ForwardShadowLight& entry : m_ShadowLights)
-        render(entry);
+        RenderLightShadowMap(entry, soft, screenSpace);
     if (any)
     {
         if (m_Context->camera != nullptr)
             m_Context->camera->SetupRender(passContext, renderFlags | 4u);
         ClearShadowKeywords(passContext.keywords);
     }
+}
+
+void ForwardShaderRenderLoop::RenderLightShadowMap(ForwardShadowLight& entry, bool soft, bool screenSpace)
+{
+    if (entry.light == nullptr || entry.shadows == nullptr)
+        return;
+    LightingServices& lighting = GetLightingServices();
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& passContext = GetDefaultPassContext();
+    const ActiveLight& light = *entry.light;
+    SetLightShadowKeywords(passContext.keywords, light.type, light.shadowType, m_ShadowProjection, false, soft);
+    device.SetViewMatrix(m_Context->worldToCamera);
+    {
+        // A map drawn now serves both stereo eyes.
+        std::optional<MonoCameraMatricesScope> mono;
+        if (!entry.cached)
+            mono.emplace(*m_Context);
+        entry.shadowTexture = lighting.PrepareLightShadows(entry.shadows, light, passContext, true);
+    }
+    entry.worldToShadow = lighting.GetLightShadowMatrix(entry.shadows);
+    if (!screenSpace || entry.shadowTexture == nullptr || light.type != 1)
+    {
+        ClearShadowKeywords(passContext.keywords);
+        return;
+    }
+    // A mono camera's cached map was collected when it was drawn.
+    const bool stereo = m_Context->camera != nullptr && m_Context->camera->RendersBothStereoEyes();
+    if (entry.cached && !stereo)
+        return;
+    SetLightShadowKeywords(passContext.keywords, light.type, light.shadowType, m_ShadowProjection, true, soft);
+    // In mono the collected map replaces the light's map, which the pass gave back (without
+    // a collected map the receivers draw unshadowed). In stereo the receivers keep the
+    // cascaded map; the lighting library holds the collected one until the light's shadows
+    // are released.
+    Texture* collected = lighting.RenderScreenSpaceShadows(entry.shadows, light, entry.shadowTexture, passContext);
+    if (!stereo)
+        entry.shadowTexture = collected;
 }
 
 void ForwardShaderRenderLoop::PrepareObjects(const CullResults* results)
@@ -307,7 +322,7 @@ void ForwardShaderRenderLoop::PrepareObjects(const CullResults* results)
                 shadowDistance)
         {
             flags |= kForwardObjectShadowReceiver;
-            const ActiveLightRecord* main = lighting.GetForwardLightRecord(m_Results, m_Blocks[i].mainLight);
+            const ActiveLight* main = lighting.GetForwardLightRecord(m_Results, m_Blocks[i].mainLight);
             if (main != nullptr && main->shadowType != 0)
             {
                 if (m_MainShadow.light == nullptr)
@@ -389,13 +404,13 @@ void ForwardShaderRenderLoop::CollectAdditiveShadowLights(size_t object, const R
         return;
     for (int32_t j = 0; j < count; ++j)
     {
-        const ActiveLightRecord* light = lighting.GetForwardLightRecord(m_Results, m_AdditiveLights[first + size_t(j)]);
+        const ActiveLight* light = lighting.GetForwardLightRecord(m_Results, m_AdditiveLights[first + size_t(j)]);
         if (light != nullptr && light->shadowType != 0 && light->shadowCullingIndex >= 0 && light != m_MainShadow.light)
             AddShadowReceiverBounds(m_ShadowLights, node.worldBounds, *light, m_Context->worldToCamera, shadowDistance);
     }
 }
 
-const ForwardShadowLight* ForwardShaderRenderLoop::FindShadowLight(const ActiveLightRecord& light) const
+const ForwardShadowLight* ForwardShaderRenderLoop::FindShadowLight(const ActiveLight& light) const
 {
     if (&light == m_MainShadow.light)
         return &m_MainShadow;
@@ -407,7 +422,7 @@ const ForwardShadowLight* ForwardShaderRenderLoop::FindShadowLight(const ActiveL
 
 const ForwardShadowLight* ForwardShaderRenderLoop::FindMainLightShadows(const ForwardLightsBlock& block) const
 {
-    const ActiveLightRecord* main = GetLightingServices().GetForwardLightRecord(m_Results, block.mainLight);
+    const ActiveLight* main = GetLightingServices().GetForwardLightRecord(m_Results, block.mainLight);
     if (main == nullptr)
         return nullptr;
     if (main == m_MainShadow.light)
@@ -425,7 +440,7 @@ bool ForwardShaderRenderLoop::SetupAdditiveLightShadows(int32_t object, int32_t 
     const int32_t first = m_AdditiveFirst[size_t(object)];
     if (first < 0)
         return false;
-    const ActiveLightRecord* record = GetLightingServices().GetForwardLightRecord(m_Results, m_AdditiveLights[size_t(first + light)]);
+    const ActiveLight* record = GetLightingServices().GetForwardLightRecord(m_Results, m_AdditiveLights[size_t(first + light)]);
     if (record == nullptr || record->shadowType == 0)
         return false;
     const ForwardShadowLight* entry = FindShadowLight(*record);
@@ -543,7 +558,7 @@ void ForwardShaderRenderLoop::ExecuteJobs()
     ComputeJobStarts(ranges);
 
     const ShaderPassContext& source = GetDefaultPassContext();
-    std::vector<ForwardJobRecord> records(static_cast<size_t>(jobs));
+    std::vector<ForwardShaderRenderLoopScratch> records(static_cast<size_t>(jobs));
     std::vector<GfxDeviceJobRecord*> pointers(static_cast<size_t>(jobs), nullptr);
     for (int32_t j = 0; j < jobs; ++j)
     {
@@ -639,9 +654,7 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
         if (receiver)
             key.keyWord |= kBatchKeyBit18;
 
-        int32_t differs = hasLastKey ? CompareBatchKeys(key, lastKey) : kBatchBreakOther;
-        if (differs == kBatchBreakNone && (lastBlock == nullptr || !SameLighting(block, *lastBlock)))
-            differs = 7;
+        const int32_t differs = hasLastKey ? ForwardLightingDiffers(key, lastKey, block, lastBlock) : kBatchBreakOther;
         bool relight = lightMode == kPassForwardAdd || lastWasAdditive || differs != kBatchBreakNone;
         if (!relight &&
             batcher.CanAddInstanced(node, GetInstancingCheckFlags(node, (entry.flags & kForwardPassLightmappedOrProbes) != 0)) !=

@@ -69,6 +69,9 @@ public:
     void PrepareShadowLights(const CullResults& results);
     // The shadow maps before the draw; with any, the camera is set up again (flags plus 4).
     void RenderShadowMaps(uint32_t renderFlags);
+    // One shadowed light's map (from the camera's cache, or drawn now) and, for a directional
+    // light with cascades, its screen-space collection.
+    void RenderLightShadowMap(ForwardShadowLight& entry, bool soft, bool screenSpace);
     // Gives the lights' shadows back.
     void ReleaseShadowData();
     // Hands the pass list to a sort job; the list is read again only after its fence.
@@ -108,7 +111,7 @@ private:
     // shadow-casting ones (other than the main shadow light) add its bounds to their entries.
     void CollectAdditiveShadowLights(size_t object, const RenderNode& node, uint32_t flags, bool collect, float shadowDistance);
     // The main entry for the main shadow light, else the light's first additional entry.
-    const ForwardShadowLight* FindShadowLight(const ActiveLightRecord& light) const;
+    const ForwardShadowLight* FindShadowLight(const ActiveLight& light) const;
     // The shadows of the block's main light for a base pass: the main entry when it is the
     // main shadow light, else its first additional entry with a shadow texture; null for none.
     const ForwardShadowLight* FindMainLightShadows(const ForwardLightsBlock& block) const;

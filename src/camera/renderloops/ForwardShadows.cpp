@@ -32,7 +32,7 @@ void Grow(MinMaxAABB& bounds, const AABB& by)
 }
 } // namespace
 
-bool AddShadowReceiverBounds(dynamic_array<ForwardShadowLight>& entries, const AABB& bounds, const ActiveLightRecord& light,
+bool AddShadowReceiverBounds(dynamic_array<ForwardShadowLight>& entries, const AABB& bounds, const ActiveLight& light,
                              const Matrix4x4f& worldToCamera, float shadowDistance)
 {
     for (ForwardShadowLight& entry : entries)
@@ -80,7 +80,7 @@ bool SetupShadowReceiverParams(const ForwardShadowLight& entry, const Vector4f& 
 {
     if (entry.shadowTexture == nullptr || entry.light == nullptr)
         return false;
-    const ActiveLightRecord& light = *entry.light;
+    const ActiveLight& light = *entry.light;
     GfxDevice& device = GetGfxDevice();
     int32_t matrix = -1;
     if (FindBuiltinMatrixParam("tolva_WorldToShadow0", &matrix))
@@ -121,7 +121,7 @@ void SetupShadowReceiverState(const ForwardShadowLight& entry, const Vector4f& f
         ClearShadowKeywords(context.keywords);
         return;
     }
-    const ActiveLightRecord& light = *entry.light;
+    const ActiveLight& light = *entry.light;
     SetLightShadowKeywords(context.keywords, light.type, light.shadowType, shadowProjection,
                            light.type == kForwardLightDirectional, softShadows);
 }

@@ -15,13 +15,13 @@
 
 class Texture;
 class ShadowMapCache;
-struct ActiveLightRecord;
+struct ActiveLight;
 struct CullResults;
 struct ShaderPassContext;
 
 struct ForwardShadowLight
 {
-    const ActiveLightRecord* light = nullptr;
+    const ActiveLight* light = nullptr;
     // The light's shadow map, or in mono the screen-space map made from it (in stereo the
     // lighting library holds that one until the shadows are released).
     Texture* shadowTexture = nullptr;
@@ -37,7 +37,7 @@ struct ForwardShadowLight
 // The light's entry grows by the object's bounds; a light without one gets one, unless it is a
 // point, spot or area light whose reach starts beyond the shadow distance (its depth in front
 // of the camera minus its range). False when the light got no entry.
-bool AddShadowReceiverBounds(dynamic_array<ForwardShadowLight>& entries, const AABB& bounds, const ActiveLightRecord& light,
+bool AddShadowReceiverBounds(dynamic_array<ForwardShadowLight>& entries, const AABB& bounds, const ActiveLight& light,
                              const Matrix4x4f& worldToCamera, float shadowDistance);
 
 // An entry with receivers takes its shadows (grown by 0.01 on every side for the culling).

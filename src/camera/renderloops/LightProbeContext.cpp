@@ -269,7 +269,7 @@ void SetupProbeOcclusion(ProbesOcclusionCache& cache, const LightProbeContext& c
         else
             context.InterpolateOcclusion(node.lightProbeCoordinates, value);
     }
-    cache.Set(Vector4f(value[0], value[1], value[2], value[3]));
+    SetProbesOcclusion(cache, Vector4f(value[0], value[1], value[2], value[3]));
 }
 
 namespace

@@ -59,9 +59,9 @@ const ReflectionProbeSlots& ProbeSlots()
     return slots;
 }
 
-// The eight vectors of a sample in their order, each to the device's built-ins and, with a
-// sheet, set on it too.
-void WriteReflectionProbeVectors(BuiltinShaderParamValues& values, ShaderPropertySheet* sheet, const ReflectionProbeSample& sample)
+} // namespace
+
+void SetReflectionProbeVectors(BuiltinShaderParamValues& values, ShaderPropertySheet* sheet, const ReflectionProbeSample& sample)
 {
     const ReflectionProbeSlots& slots = ProbeSlots();
     auto write = [&](int32_t index, const Vector4f& value) {
@@ -80,6 +80,14 @@ void WriteReflectionProbeVectors(BuiltinShaderParamValues& values, ShaderPropert
         write(slots.position[p], probe.position);
     }
 }
+
+void WriteReflectionProbeBuiltins(BuiltinShaderParamValues& values, const ReflectionProbeSample& sample)
+{
+    SetReflectionProbeVectors(values, nullptr, sample);
+}
+
+namespace
+{
 
 // The two cubemaps on the device's built-in texture slots and, with a sheet, on it too.
 void BindReflectionProbeCubes(BuiltinShaderParamValues& values, ShaderPropertySheet* sheet, const ReflectionProbeSample& sample)
@@ -194,28 +202,29 @@ void SetLODFadeImmediate(BuiltinShaderParamValues& values, ShaderKeywordSet& key
     SetLODFadeKeywords(keywords, FloatSign(value));
 }
 
-void ProbesOcclusionCache::Reset(RenderNodeBatcher& batcher)
+void ResetProbesOcclusionCache(ProbesOcclusionCache& cache, RenderNodeBatcher& batcher)
 {
-    m_Batcher = &batcher;
-    m_Last = Vector4f(0, 0, 0, 0);
-    WriteBuiltinVector(batcher.GetBuiltinValues(), ProbesOcclusionIndex(), m_Last);
+    cache.m_Batcher = &batcher;
+    cache.m_Last = Vector4f(0, 0, 0, 0);
+    WriteBuiltinVector(batcher.GetBuiltinValues(), ProbesOcclusionIndex(), cache.m_Last);
 }
 
-void ProbesOcclusionCache::Set(const Vector4f& value)
+void SetProbesOcclusion(ProbesOcclusionCache& cache, const Vector4f& value)
 {
-    const float dx = value.x - m_Last.x, dy = value.y - m_Last.y, dz = value.z - m_Last.z, dw = value.w - m_Last.w;
+    const Vector4f& last = cache.m_Last;
+    const float dx = value.x - last.x, dy = value.y - last.y, dz = value.z - last.z, dw = value.w - last.w;
     if (dx * dx + dy * dy + dz * dz + dw * dw <= 1e-5f * 1e-5f)
         return;
-    m_Last = value;
-    if (m_Batcher != nullptr)
-        ApplyBuiltinVectorToBatch(*m_Batcher, ProbesOcclusionIndex(), value);
+    cache.m_Last = value;
+    if (cache.m_Batcher != nullptr)
+        ApplyBuiltinVectorToBatch(*cache.m_Batcher, ProbesOcclusionIndex(), value);
 }
 
 void ReflectionProbeSampleCache::Init(RenderNodeBatcher& batcher)
 {
     m_Batcher = &batcher;
     m_Sample.Clear();
-    WriteReflectionProbeVectors(batcher.GetBuiltinValues(), nullptr, m_Sample);
+    WriteReflectionProbeBuiltins(batcher.GetBuiltinValues(), m_Sample);
     BindReflectionProbeCubes(batcher.GetBuiltinValues(), nullptr, m_Sample);
 }
 
@@ -241,7 +250,7 @@ void ReflectionProbeSampleCache::Apply(const ReflectionProbeSample& sample)
         return;
     if (m_Batcher->GetPendingCount() != 0)
         m_Batcher->Flush();
-    WriteReflectionProbeVectors(m_Batcher->GetBuiltinValues(), &m_Batcher->GetPropertySheet(), m_Sample);
+    SetReflectionProbeVectors(m_Batcher->GetBuiltinValues(), &m_Batcher->GetPropertySheet(), m_Sample);
     BindReflectionProbeCubes(m_Batcher->GetBuiltinValues(), &m_Batcher->GetPropertySheet(), m_Sample);
 }
 

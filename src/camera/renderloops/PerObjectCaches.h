@@ -10,6 +10,7 @@
 class RenderNodeBatcher;
 struct RenderNode;
 struct BuiltinShaderParamValues;
+class ShaderPropertySheet;
 struct ShaderKeywordSet;
 
 // SetVectorPropertyWithColorSpace flag: a non-colour value appended as a new property.
@@ -50,16 +51,24 @@ void SetLODFadeImmediate(BuiltinShaderParamValues& values, ShaderKeywordSet& key
 class ProbesOcclusionCache
 {
 public:
-    // Binds the batcher, zeroes the last value and writes it to the device.
-    void Reset(RenderNodeBatcher& batcher);
-    // Values within 1e-5 (Euclidean) of the last are unchanged.
-    void Set(const Vector4f& value);
     const Vector4f& GetLastValue() const { return m_Last; }
 
 private:
+    friend void ResetProbesOcclusionCache(ProbesOcclusionCache& cache, RenderNodeBatcher& batcher);
+    friend void SetProbesOcclusion(ProbesOcclusionCache& cache, const Vector4f& value);
     RenderNodeBatcher* m_Batcher = nullptr;
     Vector4f m_Last{0, 0, 0, 0};
 };
+// Binds the batcher, zeroes the last value and writes it to the device.
+void ResetProbesOcclusionCache(ProbesOcclusionCache& cache, RenderNodeBatcher& batcher);
+// Values within 1e-5 (Euclidean) of the last are unchanged.
+void SetProbesOcclusion(ProbesOcclusionCache& cache, const Vector4f& value);
+
+// The eight vectors of a reflection probe sample in their order (tolva_SpecCube0_HDR, _BoxMin
+// with the blend weight in w, _BoxMax, _ProbePosition, then probe 1's with w = 1): the first
+// into the device's built-ins only, the second also set on the sheet when one is given.
+void WriteReflectionProbeBuiltins(BuiltinShaderParamValues& values, const ReflectionProbeSample& sample);
+void SetReflectionProbeVectors(BuiltinShaderParamValues& values, ShaderPropertySheet* sheet, const ReflectionProbeSample& sample);
 
 // The two reflection probes of the nodes being drawn: tolva_SpecCube0 and 1 with their HDR
 // decode values, boxes and positions (the blend weight rides in BoxMin0.w).

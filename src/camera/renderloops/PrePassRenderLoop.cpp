@@ -328,7 +328,7 @@ void DoPrePassRenderLoop(RenderLoopContext& context, const dynamic_array<RenderO
             target.depthSurface = depthTexture->GetDepthSurface();
         }
     }
-    const ActiveLightRecord* main = lights.GetMainLight();
+    const ActiveLight* main = lights.GetMainLight();
     const bool depthTextures = GetGraphicsCaps().hasDepthTexture;
     const bool wantsDepth = (camera->GetDepthTextureMode() & kPrePassDepthBit) != 0;
     if (depthTextures && (wantsDepth || (main != nullptr && main->type == 1 && main->shadowType != 0)))

@@ -23,6 +23,7 @@
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/instancing/RenderNode.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
+#include "graphics/rendertextures/RenderTextureHooks.h"
 #include "graphics/renderer/SortingGroupRegistry.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
@@ -404,7 +405,11 @@ void RunRenderLoop(RenderLoopContext** holder, int32_t renderingPath, CullResult
         context.camera->RenderSkybox();
         DoMotionVectorRenderLoop(context);
         RenderHalosForCamera(&results, GetDefaultPassContext(), *context.camera);
+        // As after the lens flares: the opaque image effects' temporaries follow the camera's
+        // stereo mode, and only they.
+        context.camera->SetupStereoMode();
         RenderImageEffectsWithEvents(*context.camera, true);
+        GetTemporaryRenderTexturePool().SetStereoMode(0);
     }
     const int32_t cameraID = context.camera != nullptr ? context.camera->GetInstanceID() : 0;
     if (Camera* camera = cameraID != 0 ? dynamic_instanceID_cast<Camera>(cameraID) : nullptr)

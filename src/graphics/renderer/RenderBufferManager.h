@@ -41,6 +41,9 @@ public:
     // Drops the pool's records without touching the textures (the objects are already gone).
     void ForgetAll();
 
+    int32_t GetStereoMode() override { return m_StereoMode; }
+    void SetStereoMode(int32_t mode) override { m_StereoMode = mode; }
+
     int32_t GetTakenCount() const { return int32_t(m_Taken.size()); }
     int32_t GetFreeCount() const { return m_FreeCount; }
     int32_t GetCreatedCount() const { return m_CreationCounter; }
@@ -57,6 +60,7 @@ private:
     int32_t m_CreationCounter = 0;
     int32_t m_FrameCounter = 0;
     MemoryPool* m_EntryPool = nullptr;
+    int32_t m_StereoMode = 0;
 };
 
 // Made on first use (and installed as the temporary pool render textures reach).

@@ -56,8 +56,10 @@ public:
     virtual ~TemporaryRenderTexturePool() = default;
     virtual RenderTexture* GetTempBuffer(const RenderTextureDesc&) { return nullptr; }
     virtual void ReleaseTempBuffer(RenderTexture*) {}
-    // 0 none; set per camera while it renders for stereo output.
+    // 0 mono, 1 multi-pass stereo, 2 single-pass stereo: set by a camera for the duration of
+    // its render set-up, 0 otherwise.
     virtual int32_t GetStereoMode() { return 0; }
+    virtual void SetStereoMode(int32_t) {}
 };
 
 RenderTextureCameraHooks& GetRenderTextureCameraHooks();

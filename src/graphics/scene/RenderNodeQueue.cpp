@@ -20,6 +20,19 @@ struct RenderNodeTypeCallbacks
     RenderNodeDestroyJobDataFunc destroyJobData = nullptr;
 };
 RenderNodeTypeCallbacks gTypeCallbacks[kRendererTypeCount];
+
+// The default job step of a run of one renderer type without job callbacks: each renderer
+// whose scene node is not about to be removed is left for the main thread.
+void CollectRenderNodesForMainThread(RenderNodeJobContext& job, const SceneNode* sourceNodes, const int32_t* visible,
+                                     int32_t count, int32_t rendererType)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const SceneNode& node = sourceNodes[visible[i]];
+        if (!node.IsRemovalPending())
+            job.RecordForMainThread(rendererType, node);
+    }
+}
 } // namespace
 
 void RegisterRenderNodeCallbacks(int32_t rendererType, RenderNodeMainThreadAddFunc mainThreadAdd, RenderNodeJobAddFunc jobAdd,
@@ -105,12 +118,7 @@ void RenderNodePrepareHeader::RunJob(void* userData, unsigned index)
             }
             else if (type >= 0)
             {
-                for (int32_t i = position; i < runEnd; ++i)
-                {
-                    const SceneNode& node = sourceNodes[visible[i]];
-                    if (!node.IsRemovalPending())
-                        job.RecordForMainThread(type, node);
-                }
+                CollectRenderNodesForMainThread(job, sourceNodes, visible + position, runEnd - position, type);
             }
             position = runEnd;
         }

@@ -80,7 +80,7 @@ public:
     bool IsOffScreenIndex(int32_t index) const { return index >= GetGroupStart(kCulledOffScreenSpot); }
 
     // The render loops' records of the lights, made on first request (ToActiveLightRecords).
-    dynamic_array<ActiveLightRecord> activeLightRecords{kMemTempJobAlloc};
+    dynamic_array<ActiveLight> activeLightRecords{kMemTempJobAlloc};
     // The caster culling of the lights that may cast visible shadows, in list order; a light's
     // record names its entry by shadowCullingIndex.
     dynamic_array<ShadowedLight*> shadowedLights{kMemTempJobAlloc};

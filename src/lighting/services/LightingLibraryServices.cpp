@@ -142,11 +142,11 @@ void ToReflectionProbeSample(const ProbeBlendData& blend, ReflectionProbeSample&
 }
 
 // What the deferred loop reads of a culled light.
-ActiveLightRecord ToActiveLightRecord(const CulledLightList& lights, int32_t index)
+ActiveLight ToActiveLightRecord(const CulledLightList& lights, int32_t index)
 {
     const CulledLight& culled = lights[index];
     const SharedLightData& light = *culled.light;
-    ActiveLightRecord record;
+    ActiveLight record;
     record.type = culled.type;
     record.instanceID = light.ownerInstanceID;
     record.shadowCullingIndex = FindShadowedLight(lights, index);
@@ -387,7 +387,7 @@ public:
     }
 
     // A block names its lights by their culled records, which lie in the results' list.
-    const ActiveLightRecord* GetForwardLightRecord(const CullResults* results, const void* light) override
+    const ActiveLight* GetForwardLightRecord(const CullResults* results, const void* light) override
     {
         const CulledLightList* lights = results != nullptr ? results->activeLights : nullptr;
         if (lights == nullptr || light == nullptr)
@@ -600,7 +600,7 @@ public:
             BindShadowMaskTexture(setup, false, node.lightmapIndex, context);
     }
 
-    void SetLightBakingKeywords(bool plainShadowMask, const ActiveLightRecord& light, ShaderPassContext& context) override
+    void SetLightBakingKeywords(bool plainShadowMask, const ActiveLight& light, ShaderPassContext& context) override
     {
         ShadowMaskLight mask;
         if (light.shadowMaskLight)
@@ -693,7 +693,7 @@ public:
 
     // The camera's cached map of the light, else a set-up job over the casters its culling
     // found; null when the light draws unshadowed.
-    void* AcquireLightShadows(const CullResults& results, const ActiveLightRecord& light, ShadowMapCache* cache,
+    void* AcquireLightShadows(const CullResults& results, const ActiveLight& light, ShadowMapCache* cache,
                               const MinMaxAABB& receiverBounds) override
     {
         LightShadowMapCache* lightCache = dynamic_cast<LightShadowMapCache*>(cache);
@@ -759,7 +759,7 @@ public:
 
     // The cached map, or the map drawn now (and kept in the camera's cache), with its
     // world-to-shadow matrices, cascade values and light shadow data set.
-    Texture* PrepareLightShadows(void* handle, const ActiveLightRecord&, ShaderPassContext& context, bool keep) override
+    Texture* PrepareLightShadows(void* handle, const ActiveLight&, ShaderPassContext& context, bool keep) override
     {
         LightShadows* shadows = static_cast<LightShadows*>(handle);
         if (shadows == nullptr)
@@ -804,7 +804,7 @@ public:
     // In mono the pass gives the light's map back, so the collected map takes its place: in
     // the camera's cache (later passes of the frame reuse it) or as the handle's own. In stereo
     // the drawn map stays and the handle holds the collected one.
-    Texture* RenderScreenSpaceShadows(void* handle, const ActiveLightRecord& light, Texture* shadowMap, ShaderPassContext& context) override
+    Texture* RenderScreenSpaceShadows(void* handle, const ActiveLight& light, Texture* shadowMap, ShaderPassContext& context) override
     {
         LightShadows* shadows = static_cast<LightShadows*>(handle);
         const RenderManager* manager = GetRenderManager();

@@ -1024,7 +1024,7 @@ bool MonoBehaviour::DoGUI(void* guiArguments)
     return gui != nullptr && gui->RunBehaviourGUI(guiArguments, m_GUIState, method, GetInstanceID());
 }
 
-void MonoBehaviour::RenderObject()
+void MonoBehaviour::CallRenderObject()
 {
     if (!IsInstanceValid() || !StartIfNeeded())
         return;

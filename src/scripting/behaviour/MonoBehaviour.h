@@ -117,7 +117,7 @@ public:
     void CallUpdateMethod(int slot);
     // The Start part of the first update, scheduled when the component joins the managers.
     static int DelayedStartCall(Object* target, void* userData);
-    void RenderObject();
+    void CallRenderObject();
     static void RenderImageFilter(MonoBehaviour& behaviour, Object* source, Object* destination);
     void AddImageFilter();
     void SetAudioFilterBypass(bool bypass);

@@ -8,6 +8,8 @@
 #include "camera/commandbuffers/CameraEventProbe.h"
 #include "camera/lighting/LightingServices.h"
 #include "gfx/device/BuiltinShaderParamNames.h"
+#include "graphics/rendertextures/RenderTextureHooks.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "objects/managers/GameManager.h"
 #include "player/settings/PlayerSettings.h"
 #include "shaders/material/Material.h"
@@ -333,4 +335,69 @@ TEST_F(CameraSetupTest, StereoTargetKeywordsFollowTheRenderFlags)
     }
     EXPECT_FALSE(SetStereoTargetKeywords(device, m_Context, 0x4));
     EXPECT_EQ(device.GetStereoImpl().GetSinglePassStereo(), kSinglePassStereoNone);
+}
+
+namespace
+{
+// Keeps every stereo mode the camera gives the pool, and the mode read while the set-up runs.
+class StereoModePool : public TemporaryRenderTexturePool
+{
+public:
+    StereoModePool() : m_Previous(&GetTemporaryRenderTexturePool()) { SetTemporaryRenderTexturePool(this); }
+    ~StereoModePool() override { SetTemporaryRenderTexturePool(m_Previous); }
+    StereoModePool(const StereoModePool&) = delete;
+    StereoModePool& operator=(const StereoModePool&) = delete;
+    int32_t GetStereoMode() override { return m_Mode; }
+    void SetStereoMode(int32_t mode) override
+    {
+        m_Mode = mode;
+        modes.push_back(mode);
+    }
+    std::vector<int32_t> modes;
+
+private:
+    TemporaryRenderTexturePool* m_Previous;
+    int32_t m_Mode = 0;
+};
+
+class ActiveStereoDevice : public IVRDevice
+{
+public:
+    ActiveStereoDevice() { SetIVRDevice(this); }
+    ~ActiveStereoDevice() override { SetIVRDevice(nullptr); }
+    ActiveStereoDevice(const ActiveStereoDevice&) = delete;
+    ActiveStereoDevice& operator=(const ActiveStereoDevice&) = delete;
+    bool IsReadyToRender() override { return true; }
+    bool IsActive() override { return true; }
+};
+} // namespace
+
+// The render buffer manager's stereo mode is the camera's for the duration of its set-up only:
+// mono without a stereo device, multi-pass with one, single-pass while the device is in a
+// single-pass mode; back to 0 at the end.
+TEST_F(CameraSetupTest, SetupStereoModeHoldsTheCamerasModeForTheSetupOnly)
+{
+    Camera* camera = MakeCamera();
+    GfxDevice& device = GetGfxDevice();
+    struct Case
+    {
+        bool stereoDevice;
+        int32_t singlePass;
+        int32_t expected;
+    };
+    const Case cases[] = {{false, kSinglePassStereoNone, 0},
+                          {true, kSinglePassStereoNone, 1},
+                          {true, kSinglePassStereoSideBySide, 2},
+                          {true, kSinglePassStereoInstancing, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "stereo device " << c.stereoDevice << " single pass " << c.singlePass);
+        std::unique_ptr<ActiveStereoDevice> stereo(c.stereoDevice ? new ActiveStereoDevice : nullptr);
+        device.SetSinglePassStereo(c.singlePass);
+        StereoModePool pool;
+        camera->SetupRender(m_Context, 0);
+        EXPECT_EQ(pool.modes, (std::vector<int32_t>{c.expected, 0}));
+        EXPECT_EQ(pool.GetStereoMode(), 0);
+        device.SetSinglePassStereo(kSinglePassStereoNone);
+    }
 }

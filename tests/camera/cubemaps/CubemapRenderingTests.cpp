@@ -101,6 +101,42 @@ TEST_F(CubemapRenderingTest, TargetsThatCannotTakeTheFacesAreRefused)
     EXPECT_TRUE(log.Lines().empty()) << log.Text();
 }
 
+// A readable cubemap receives each face of the mask by a read of the active target, straight
+// from the face's temporary or, when supersampled, from a copy of the target's size; either way
+// the temporaries go back and the cubemap is marked as sRGB data. A cubemap format that pixels
+// cannot be read into is refused with the camera as context.
+TEST_F(CubemapRenderingTest, ACubemapTargetReadsEachFaceAndIsMarkedSRGB)
+{
+    AddCubeShaders();
+    struct Case
+    {
+        int32_t supersampling;
+        size_t copies;
+    };
+    const Case cases[] = {{1, 0}, {2, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "supersampling " << c.supersampling);
+        Cubemap* cubemap = MakeCubemap(8, true);
+        const int32_t taken = GetRenderBufferManager().GetTakenCount();
+        Device().ClearCalls();
+        EXPECT_TRUE(RenderToCubemap(*camera, cubemap, (1u << 0) | (1u << 3), nullptr, nullptr, c.supersampling));
+        EXPECT_EQ(Device().CountCalls("ReadbackImage"), 2u) << "one read per face of the mask";
+        EXPECT_EQ(Draws(), c.copies) << "the supersampled face is copied down first";
+        EXPECT_EQ(cubemap->GetStoredColorSpace(), 1);
+        EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), taken);
+    }
+
+    LogCapture log;
+    Cubemap* unreadableFormat = static_cast<Cubemap*>(Object::Produce(TypeOf<Cubemap>(), TypeOf<Cubemap>(), 0, kMemTest, kCreateObjectDefault));
+    made.push_back(unreadableFormat->GetInstanceID());
+    unreadableFormat->InitStorage(8, 8, kTexFormatRGB565, 0, 6, 1, 0);
+    unreadableFormat->SetIsReadable(true);
+    EXPECT_FALSE(RenderToCubemap(*camera, unreadableFormat, 63, nullptr, nullptr, 1));
+    ASSERT_EQ(log.Lines().size(), 1u) << log.Text();
+    EXPECT_TRUE(log.Contains("Unsupported texture format to render to cubemap - needs to be RGBA32, ARGB32, RGB24, RGBAFloat or RGBAHalf"));
+}
+
 TEST_F(CubemapRenderingTest, ALegacyDeferredCameraRendersTheFacesForwardAndGetsItsPathBack)
 {
     AddCubeShaders();
@@ -181,6 +217,28 @@ TEST_F(CubemapRenderingTest, ConvolvingOneFacesFirstMipBlursItIntoTheScratchAndC
     Device().ClearCalls();
     EXPECT_EQ(ConvolveCubemap(a, b, false, 1u << 2, 1, 1, true), 0) << "face 5 is not in the mask";
     EXPECT_EQ(Draws(), 2u) << "the blur of face 2's mip 1 into B, and its copy back into A";
+}
+
+// The whole chain of a 4 x 4 cube: the blurs of mips 1 (A into B) and 2 (B into A) reach the
+// 1 x 1 mip, so the finish copies mips 0 and 2 into B and every mip above 0 back into A from
+// the trilinear B: 12 + 12 + 12 faces drawn, A completed and trilinear.
+TEST_F(CubemapRenderingTest, ConvolvingTheWholeChainFinishesTheProbe)
+{
+    AddCubeShaders();
+    RenderTexture* a = MakeCube(4, true);
+    RenderTexture* b = MakeCube(4, true);
+    Device().ClearCalls();
+    EXPECT_EQ(ConvolveCubemap(a, b, false, 63, 1, 8, true), 1);
+    EXPECT_EQ(Draws(), 36u);
+    EXPECT_EQ(a->GetSettings().m_FilterMode, 2);
+    EXPECT_EQ(b->GetSettings().m_FilterMode, 2);
+
+    RenderTexture* c = MakeCube(4, true);
+    RenderTexture* d = MakeCube(4, true);
+    Device().ClearCalls();
+    EXPECT_EQ(ConvolveCubemap(c, d, false, 63, 1, 8, false), 0) << "no finish: mip 1 copied back, mip 2 is already in A";
+    EXPECT_EQ(Draws(), 12u + 6u);
+    EXPECT_EQ(c->GetSettings().m_FilterMode, 0);
 }
 
 TEST_F(CubemapRenderingTest, BlendingClampsTheFactorAndDrawsEveryFace)

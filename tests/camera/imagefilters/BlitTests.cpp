@@ -8,6 +8,8 @@
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/helpers/GraphicsHelper.h"
 #include "gfx/device/RenderPassSetup.h"
+#include "graphics/renderer/RenderBufferManager.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "support/LogCapture.h"
 
 namespace imagefiltertest
@@ -268,6 +270,75 @@ TEST_F(BlitTest, ASinglePassStereoDeviceBlitsInMonoAndGetsItsModeBack)
     }
     device.SetSinglePassStereo(0);
 }
+namespace
+{
+class ActiveStereoDevice : public IVRDevice
+{
+public:
+    ActiveStereoDevice() { SetIVRDevice(this); }
+    ~ActiveStereoDevice() override { SetIVRDevice(nullptr); }
+    ActiveStereoDevice(const ActiveStereoDevice&) = delete;
+    ActiveStereoDevice& operator=(const ActiveStereoDevice&) = delete;
+    bool IsReadyToRender() override { return true; }
+    bool IsActive() override { return true; }
+};
+} // namespace
+
+// A destination holding both eyes (stereo usage 2) is drawn in a single-pass mode: one texture
+// side by side, each eye a draw of its own with that eye active; a texture array by
+// instancing, both eyes in one draw. The device's mode, active eye and the pass flags come
+// back afterwards.
+TEST_F(BlitTest, ADestinationHoldingBothEyesIsDrawnPerEyeOrInstanced)
+{
+    AddBlitShaders();
+    ActiveStereoDevice stereo;
+    RenderTexture* source = MakeRenderTexture(32, 32);
+    GfxDevice& device = GetGfxDevice();
+    struct Case
+    {
+        const char* what;
+        int32_t dimension;
+        int32_t slices;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"one texture, side by side", kTexDim2D, 1, {"mode 1", "eye 1", "draw", "eye 2", "draw", "eye 3", "mode 0"}},
+        {"a texture array, instanced", kTexDim2DArray, 2, {"mode 2", "draw", "eye 3", "mode 0"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RenderTextureDesc desc;
+        desc.width = 64;
+        desc.height = 32;
+        desc.depthFormat = 0;
+        desc.dimension = c.dimension;
+        desc.volumeDepth = c.slices;
+        desc.usage = 2;
+        RenderTexture* destination = GetRenderBufferManager().GetTempBuffer(desc);
+        ASSERT_NE(destination, nullptr);
+        device.SetStereoActiveEye(3);
+        context.userData = 0;
+        Device().ClearCalls();
+        ImageEffects_Blit(context, source, destination);
+        std::vector<std::string> order;
+        for (const GfxRecordedCall& call : Device().GetCalls())
+        {
+            if (call.name == "SetSinglePassStereo")
+                order.push_back("mode " + call.arguments);
+            else if (call.name == "SetStereoActiveEye")
+                order.push_back("eye " + call.arguments);
+            else if (call.name == "DynamicVBO::DrawChunk")
+                order.push_back("draw");
+        }
+        EXPECT_EQ(order, c.expected);
+        EXPECT_EQ(device.GetStereoImpl().GetSinglePassStereo(), 0);
+        EXPECT_EQ(device.GetStereoActiveEye(), 3);
+        EXPECT_EQ(context.userData, 0u) << "the blit's stereo pass flag is cleared again";
+        GetRenderBufferManager().ReleaseTempBuffer(destination);
+    }
+}
+
 TEST_F(BlitTest, TheSourceIsBoundAsMainTexWhenTheFlagsOrTheMaterialAskForIt)
 {
     const SerializedProperty mainTex = MakeShaderProperty("_MainTex", 4);

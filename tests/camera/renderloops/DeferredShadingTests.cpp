@@ -109,13 +109,13 @@ public:
         auto found = probeModes.find(&node);
         return found != probeModes.end() ? found->second : (lightmapped ? 0 : 1);
     }
-    void* AcquireLightShadows(const CullResults&, const ActiveLightRecord& light, ShadowMapCache*, const MinMaxAABB& bounds) override
+    void* AcquireLightShadows(const CullResults&, const ActiveLight& light, ShadowMapCache*, const MinMaxAABB& bounds) override
     {
         acquired.push_back(light.instanceID);
         receiverBounds.push_back(bounds);
         return light.shadowCullingIndex != -1 ? new int(light.instanceID) : nullptr;
     }
-    Texture* PrepareLightShadows(void* shadows, const ActiveLightRecord&, ShaderPassContext& context, bool keep) override
+    Texture* PrepareLightShadows(void* shadows, const ActiveLight&, ShaderPassContext& context, bool keep) override
     {
         prepared.push_back(*static_cast<int*>(shadows));
         kept.push_back(keep);
@@ -133,7 +133,7 @@ public:
         return shadowMap;
     }
     bool IsCachedLightShadows(void*) override { return cachedShadows; }
-    Texture* RenderScreenSpaceShadows(void*, const ActiveLightRecord&, Texture* map, ShaderPassContext&) override
+    Texture* RenderScreenSpaceShadows(void*, const ActiveLight&, Texture* map, ShaderPassContext&) override
     {
         screenSpaceCollected.push_back(map);
         return screenSpaceMap;
@@ -144,7 +144,7 @@ public:
         delete static_cast<int*>(shadows);
     }
 
-    std::vector<ActiveLightRecord> lights;
+    std::vector<ActiveLight> lights;
     bool hasMainLight = false;
     bool shadowMask = false;
     std::map<const RenderNode*, int32_t> probeModes;
@@ -215,7 +215,7 @@ public:
     }
     std::vector<bool> maskTargets;
     // Each light's baking keyword request: its ID and the plain-shadow-mask flag.
-    void SetLightBakingKeywords(bool plainShadowMask, const ActiveLightRecord& light, ShaderPassContext&) override
+    void SetLightBakingKeywords(bool plainShadowMask, const ActiveLight& light, ShaderPassContext&) override
     {
         bakingKeywordRequests.emplace_back(light.instanceID, plainShadowMask);
     }
@@ -990,9 +990,9 @@ class DeferredLightTest : public DeferredShadingTest
 {
 protected:
     explicit DeferredLightTest(GfxDeviceRenderer renderer = kGfxRendererOpenGLES3x) : DeferredShadingTest(renderer) {}
-    ActiveLightRecord& AddLight(int32_t type, int32_t id)
+    ActiveLight& AddLight(int32_t type, int32_t id)
     {
-        ActiveLightRecord& light = lighting.lights.emplace_back();
+        ActiveLight& light = lighting.lights.emplace_back();
         light.type = type;
         light.instanceID = id;
         light.screenRects[0] = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
@@ -1048,7 +1048,7 @@ TEST_F(DeferredLightTest, VolumeMeshesFollowTheLightTypeAndItsScreenHeight)
                           {0, 0.1f, false, kLightVolumePyramid}};
     for (const Case& c : cases)
     {
-        ActiveLightRecord light;
+        ActiveLight light;
         light.type = c.type;
         light.screenRects[0] = Rectf(0.0f, 0.0f, 0.5f, c.height);
         EXPECT_EQ(ChooseDeferredLightVolumeMesh(light, c.forceQuad), c.expected) << c.type << " " << c.height;
@@ -1101,7 +1101,7 @@ TEST_F(DeferredLightTest, ADirectionalLightIsAQuadAndALightWithoutItsVolumeMeshI
     // This test world has no built-in meshes: a point light's volume is missing and the light
     // is left out; a point light whose volume holds the camera past the far plane is a quad.
     lighting.lights.clear();
-    ActiveLightRecord& point = AddLight(2, 2);
+    ActiveLight& point = AddLight(2, 2);
     point.range = 3.0f;
     RunAndRecord();
     EXPECT_EQ(GetDeferredLightVolumeMesh(kLightVolumeIcosphere), nullptr);
@@ -1128,7 +1128,7 @@ TEST_F(DeferredLightTest, StencilKeepsLightsToTheirPixelsAndBakingLightsToDynami
     for (const Case& c : cases)
     {
         lighting.lights.clear();
-        ActiveLightRecord& light = AddLight(1, 1);
+        ActiveLight& light = AddLight(1, 1);
         light.bakeMode = c.bakeMode;
         light.cullingMask = c.cullingMask;
         RunAndRecord();
@@ -1140,7 +1140,7 @@ TEST_F(DeferredLightTest, StencilKeepsLightsToTheirPixelsAndBakingLightsToDynami
         expected.back = expected.front;
         EXPECT_TRUE(LightsSetStencil(expected, c.reference)) << "bake mode " << c.bakeMode << " mask " << c.cullingMask;
     }
-    ActiveLightRecord layered;
+    ActiveLight layered;
     layered.cullingMask = ~((1u << 3) | (1u << 9));
     BitChannelMap map;
     map.Init((1u << 3) | (1u << 5));
@@ -1187,7 +1187,7 @@ TEST_F(DeferredLightTest, TheCookieMatrixMapsWorldPointsIntoTheCookieByLightType
     for (const Case& c : cases)
     {
         lighting.lights.clear();
-        ActiveLightRecord& light = AddLight(c.type, 1);
+        ActiveLight& light = AddLight(c.type, 1);
         light.cameraInside = true;
         light.farClipped = true;
         light.cookieSize = 4.0f;
@@ -1238,7 +1238,7 @@ TEST_F(DeferredLightTest, ALightReadsItsCookieOrTheDefaultSpotCookieAndItsKeywor
     for (const Case& c : cases)
     {
         lighting.lights.clear();
-        ActiveLightRecord& light = AddLight(c.type, 1);
+        ActiveLight& light = AddLight(c.type, 1);
         light.cookieID = c.cookieID;
         light.cameraInside = true;
         light.farClipped = true;
@@ -1275,7 +1275,7 @@ TEST_F(DeferredLightTest, EveryLightSetsItsBakingKeywordsWithThePlainShadowMaskO
         lighting.bakingKeywordRequests.clear();
         for (int32_t id : {1, 2})
         {
-            ActiveLightRecord& light = AddLight(1, id);
+            ActiveLight& light = AddLight(1, id);
             light.cameraInside = light.farClipped = true;
         }
         lighting.hasMainLight = true;
@@ -1315,7 +1315,7 @@ TEST_F(DeferredLightTest, AShadowedPointLightSetsTheDepthEncodingOfItsCubeMap)
     for (const Case& c : cases)
     {
         lighting.lights.clear();
-        ActiveLightRecord& light = AddLight(c.type, 1);
+        ActiveLight& light = AddLight(c.type, 1);
         light.position = Vector3f(1, 2, 3);
         light.range = 10.0f;
         light.shadowNearPlane = c.nearPlane;
@@ -1348,7 +1348,7 @@ TEST_F(DeferredLightTest, TheMainLightIsLastAndShadowOffsetsComeFromTheMap)
     lighting.screenSpaceMap = MakeRenderTexture(1024, 512);
     for (int32_t id : {1, 2, 3})
     {
-        ActiveLightRecord& light = AddLight(1, id);
+        ActiveLight& light = AddLight(1, id);
         light.shadowCullingIndex = 0;
         light.shadowType = 1;
     }
@@ -1455,7 +1455,7 @@ TEST_F(DeferredLightTest, ShadowMapsDrawWithMonoMatricesInStereoAndDirectionalLi
         SetIVRDevice(c.stereo ? &stereoDevice : nullptr);
         ASSERT_EQ(camera->RendersBothStereoEyes(), c.stereo);
         lighting.lights.clear();
-        ActiveLightRecord& light = AddLight(c.type, 5);
+        ActiveLight& light = AddLight(c.type, 5);
         light.shadowCullingIndex = 0;
         light.shadowType = 1;
         light.cameraInside = true;
@@ -1818,7 +1818,7 @@ TEST_F(DeferredShadingTest, ALightsShadowMapOutlivesItOnlyForLeftoverReceiversTh
         if (c.leftoverReceiver)
             leftover.packedSettings |= kRendererReceiveShadows;
         lighting.lights.clear();
-        ActiveLightRecord& light = lighting.lights.emplace_back();
+        ActiveLight& light = lighting.lights.emplace_back();
         light.type = c.type;
         light.instanceID = 4;
         light.shadowCullingIndex = 0;
@@ -1855,7 +1855,7 @@ TEST_F(DeferredShadingTest, AShadowedMainDirectionalLightGetsTheLeftoverReceiver
     EXPECT_EQ(leftovers.size(), 2u);
     EXPECT_TRUE(DeferredDraws().empty()) << "no depth asked and no shadowed main light";
 
-    ActiveLightRecord& main = lighting.lights.emplace_back();
+    ActiveLight& main = lighting.lights.emplace_back();
     main.type = 1;
     main.shadowType = 1;
     lighting.hasMainLight = true;
@@ -2103,7 +2103,7 @@ TEST_F(PrePassTest, ClearFlagsNothingClearsTheNormalsTargetInColourOnly)
 TEST_F(PrePassTest, ObjectsMarkTheirLightingBitsAndTheFirstFourExcludedLayers)
 {
     // One light leaves five layers out; the lowest four get bits 3, 2, 1, 0.
-    ActiveLightRecord& light = AddLight(1, 1);
+    ActiveLight& light = AddLight(1, 1);
     light.cullingMask = ~((1u << 1) | (1u << 2) | (1u << 5) | (1u << 7) | (1u << 9));
     light.onScreen = false;
     for (uint32_t layer : {1u, 2u, 5u, 7u, 9u})
@@ -2184,7 +2184,7 @@ TEST_F(PrePassTest, APointLightHoldingTheCameraCullsFrontFacesWithoutStencilMark
 {
     RegisterVolumeMeshes();
     AddNode();
-    ActiveLightRecord& point = AddLight(2, 1);
+    ActiveLight& point = AddLight(2, 1);
     point.range = 5.0f;
     point.cameraInside = true;
     point.screenRects[0] = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
@@ -2215,7 +2215,7 @@ TEST_F(PrePassTest, ABakingLightLightsOnlyUnlightmappedPixels)
     for (int32_t bakeMode : {0, 1})
     {
         lighting.lights.clear();
-        ActiveLightRecord& light = AddLight(1, 1);
+        ActiveLight& light = AddLight(1, 1);
         light.bakeMode = bakeMode;
         RunAndRecord();
         GfxStencilState expected;
@@ -2236,7 +2236,7 @@ TEST_F(PrePassTest, QualityShadowsOneMakesSoftShadowsHard)
     quality->Reset();
     SetGameManagerByIndex(kQualitySettingsIndex, quality);
     lighting.shadowMap = MakeRenderTexture(512, 512);
-    ActiveLightRecord& light = AddLight(1, 1);
+    ActiveLight& light = AddLight(1, 1);
     light.shadowCullingIndex = 0;
     light.shadowType = 2;
     for (int32_t shadows : {2, 1})

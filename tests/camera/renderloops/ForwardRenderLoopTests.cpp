@@ -578,7 +578,7 @@ public:
         block.mainLight = node.layer < lights.size() ? &lights[node.layer] : nullptr;
         block.additiveLightCount = int32_t(additive.size());
     }
-    const ActiveLightRecord* GetForwardLightRecord(const CullResults*, const void* light) override { return static_cast<const ActiveLightRecord*>(light); }
+    const ActiveLight* GetForwardLightRecord(const CullResults*, const void* light) override { return static_cast<const ActiveLight*>(light); }
     // Every node's additive lights are the lights at the indices in `additive`.
     int32_t GetForwardAddLights(const RenderNode&, const CullResults*, uint32_t, int32_t, const void** out, int32_t capacity) override
     {
@@ -594,7 +594,7 @@ public:
         addLight = lights[size_t(additive[size_t(light)])].instanceID;
         return kForwardAddLightWithScissor;
     }
-    void* AcquireLightShadows(const CullResults&, const ActiveLightRecord& light, ShadowMapCache*, const MinMaxAABB& bounds) override
+    void* AcquireLightShadows(const CullResults&, const ActiveLight& light, ShadowMapCache*, const MinMaxAABB& bounds) override
     {
         acquired.push_back(light.instanceID);
         receiverBounds.push_back(bounds);
@@ -602,7 +602,7 @@ public:
         return new Handle{light.instanceID, isCached};
     }
     bool IsCachedLightShadows(void* shadows) override { return static_cast<Handle*>(shadows)->cached; }
-    Texture* PrepareLightShadows(void* shadows, const ActiveLightRecord&, ShaderPassContext&, bool) override
+    Texture* PrepareLightShadows(void* shadows, const ActiveLight&, ShaderPassContext&, bool) override
     {
         if (!static_cast<Handle*>(shadows)->cached)
             rendered.push_back(static_cast<Handle*>(shadows)->id);
@@ -610,7 +610,7 @@ public:
             viewAtPrepare = watchedCamera->GetWorldToCameraMatrix();
         return shadowMap;
     }
-    Texture* RenderScreenSpaceShadows(void* shadows, const ActiveLightRecord&, Texture*, ShaderPassContext&) override
+    Texture* RenderScreenSpaceShadows(void* shadows, const ActiveLight&, Texture*, ShaderPassContext&) override
     {
         collected.push_back(static_cast<Handle*>(shadows)->id);
         return collects ? screenSpaceMap : nullptr;
@@ -632,7 +632,7 @@ public:
         addLight = 0;
     }
 
-    std::vector<ActiveLightRecord> lights;
+    std::vector<ActiveLight> lights;
     std::vector<size_t> additive;
     // The instance ID of the additive light being drawn, 0 in a base pass.
     int32_t addLight = 0;
@@ -709,7 +709,7 @@ protected:
         cullData.viewDirection = Vector3f(0.0f, 0.0f, 1.0f);
         results.shadowCullData = &cullData;
         results.sceneCullingParameters.renderingPath = 1;
-        ActiveLightRecord& sun = lighting.lights.emplace_back();
+        ActiveLight& sun = lighting.lights.emplace_back();
         sun.type = 1;
         sun.instanceID = 1;
         sun.shadowType = 1;
@@ -759,7 +759,7 @@ protected:
     // down -z from the origin.
     void AddPointLight(int32_t instanceID, const Vector3f& position, float range, bool shadows)
     {
-        ActiveLightRecord& light = lighting.lights.emplace_back();
+        ActiveLight& light = lighting.lights.emplace_back();
         light.type = 2;
         light.instanceID = instanceID;
         light.position = position;
@@ -805,7 +805,7 @@ TEST(ForwardShadows, APointOrSpotLightStartingBeyondTheShadowDistanceGetsNoEntry
                           {1, 500.0f, 1.0f, true}};
     for (const Case& c : cases)
     {
-        ActiveLightRecord light;
+        ActiveLight light;
         light.type = c.type;
         light.position = Vector3f(0.0f, 0.0f, c.z);
         light.range = c.range;
@@ -882,7 +882,7 @@ TEST_F(ForwardShadowTest, ABasePassTakesTheShadowsOfItsOwnMainLight)
     // receivers go to an entry of its own.
     for (int32_t shadowType : {1, 0})
     {
-        ActiveLightRecord& light = lighting.lights.emplace_back();
+        ActiveLight& light = lighting.lights.emplace_back();
         light.type = 1;
         light.instanceID = int32_t(lighting.lights.size());
         light.shadowType = shadowType;

@@ -287,14 +287,14 @@ TEST_F(PendingBatchTest, LODFadeStepsAndSigns)
 TEST_F(PendingBatchTest, ProbesOcclusionWithinTheToleranceKeepsTheBatch)
 {
     ProbesOcclusionCache cache;
-    cache.Reset(*batcher);
+    ResetProbesOcclusionCache(cache, *batcher);
     Pend();
-    cache.Set(Vector4f(1, 1, 1, 1));
+    SetProbesOcclusion(cache, Vector4f(1, 1, 1, 1));
     EXPECT_TRUE(Flushed());
     Pend();
-    cache.Set(Vector4f(1, 1 + 1e-6f, 1, 1));
+    SetProbesOcclusion(cache, Vector4f(1, 1 + 1e-6f, 1, 1));
     EXPECT_FALSE(Flushed()) << "1e-6 apart is equal";
-    cache.Set(Vector4f(1, 0.5f, 1, 1));
+    SetProbesOcclusion(cache, Vector4f(1, 0.5f, 1, 1));
     EXPECT_TRUE(Flushed());
     EXPECT_FLOAT_EQ(Builtin("tolva_ProbesOcclusion").y, 0.5f);
 }

@@ -8,6 +8,8 @@
 #include "camera/culling/RendererCulling.h"
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/jobs/JobSystem.h"
+#include "files/scenes/RuntimeScene.h"
+#include "files/scenes/RuntimeSceneManager.h"
 #include "graphics/mesh/Mesh.h"
 #include "graphics/quality/QualitySettings.h"
 #include "shaders/material/Material.h"
@@ -167,6 +169,39 @@ TEST_F(CameraCulling, EmptySceneGivesEmptyListsAndTheRenderRunsItsEvents)
     EXPECT_EQ(Events("OnPreRender:").size(), 1u);
     EXPECT_EQ(Events("Perform:"), (std::vector<std::string>{"Perform:Cam:1"}));
     EXPECT_EQ(Events("OnPostRender:").size(), 1u);
+}
+
+// A camera bound to a culling scene culls with that scene's mask; unbound, or once the scene is
+// gone, with the default mask every scene node starts with.
+TEST_F(CameraCulling, ACameraBoundToACullingSceneCullsWithThatScenesMask)
+{
+    Camera* camera = MakeCamera("Cam");
+    auto maskOfCulling = [camera]() {
+        CullResults results;
+        camera->CullWithDefaultOptions(results, 0);
+        EXPECT_TRUE(results.culled);
+        return results.sceneCullingParameters.sceneMask;
+    };
+    EXPECT_EQ(camera->GetCullingScene(), nullptr);
+    EXPECT_EQ(maskOfCulling(), CullingParameters::kDefaultSceneMask);
+
+    RuntimeSceneManager& scenes = GetRuntimeSceneManager();
+    RuntimeScene* kept = scenes.CreateScene();
+    RuntimeScene* bound = scenes.CreateScene();
+    bound->SetSceneCullingMask(0x30);
+    camera->SetCullingScene(bound);
+    EXPECT_EQ(camera->GetCullingScene(), bound);
+    EXPECT_EQ(maskOfCulling(), 0x30u);
+
+    ASSERT_TRUE(scenes.UnloadScene(bound));
+    EXPECT_EQ(camera->GetCullingScene(), nullptr);
+    EXPECT_EQ(maskOfCulling(), CullingParameters::kDefaultSceneMask);
+
+    camera->SetCullingScene(kept);
+    EXPECT_EQ(camera->GetCullingScene(), kept);
+    camera->SetCullingScene(nullptr);
+    EXPECT_EQ(camera->GetCullingScene(), nullptr);
+    scenes.UnloadAllLoadedScenes();
 }
 
 TEST_F(CameraCulling, ShadowCullDataOnlyWithShadowCulling)

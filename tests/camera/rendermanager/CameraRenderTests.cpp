@@ -18,6 +18,8 @@
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/formats/TextureFormat.h"
+#include "graphics/quality/QualitySettings.h"
+#include "gfx/shaderprops/ShaderKeywordMap.h"
 #include "camera/rendermanager/CameraStack.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "camera/camera/CameraTargetFormat.h"
@@ -255,6 +257,63 @@ TEST_F(CameraRendering, TheScreenSpaceShadowPassAsksForTheDepthTexture)
     m_Lighting.shadowsEnabled = false;
     SetGameManagerByIndex(kGraphicsSettingsIndex, nullptr);
     DestroySingleObject(settings);
+}
+
+// Soft particles (a perspective camera whose quality level has them) read a depth buffer: a
+// deferred camera's own, whatever the device reads as textures; a forward camera's only when
+// it renders the depth texture here. The keyword left by an earlier camera never carries over.
+TEST_F(CameraRendering, SoftParticlesFollowTheDepthTheyCanRead)
+{
+    QualitySettings* quality = static_cast<QualitySettings*>(
+        Object::Produce(TypeOf<QualitySettings>(), TypeOf<QualitySettings>(), 0, kMemTest, kCreateObjectDefault));
+    quality->Reset();
+    ASSERT_TRUE(quality->GetCurrent().softParticles) << "the default current level has soft particles";
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    GetGraphicsCaps().hasDeferred = true;
+    struct Case
+    {
+        const char* what;
+        bool qualitySettings;
+        bool orthographic;
+        int32_t path;
+        int32_t depthMode;
+        bool depthTextures;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"forward, depth texture", true, false, kRenderingPathForward, kDepthTextureDepth, true, true},
+        {"forward, no depth texture asked", true, false, kRenderingPathForward, 0, true, false},
+        {"forward, device without depth textures", true, false, kRenderingPathForward, kDepthTextureDepth, false, false},
+        {"forward, orthographic", true, true, kRenderingPathForward, kDepthTextureDepth, true, false},
+        {"forward, no quality settings", false, false, kRenderingPathForward, kDepthTextureDepth, true, false},
+        {"deferred", true, false, kRenderingPathDeferredShading, 0, true, true},
+        {"deferred, device without depth textures", true, false, kRenderingPathDeferredShading, 0, false, true},
+    };
+    const int32_t keyword = ShaderKeywordMap::GetOrCreateKeyword("SOFTPARTICLES_ON");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetGameManagerByIndex(kQualitySettingsIndex, c.qualitySettings ? quality : nullptr);
+        GetGraphicsCaps().hasDepthTexture = c.depthTextures;
+        Camera* camera = MakeCamera("Cam");
+        camera->SetOrthographic(c.orthographic);
+        camera->SetRenderingPath(c.path);
+        camera->SetDepthTextureMode(c.depthMode);
+        Manager().SetCurrentCamera(camera);
+        CullResults results;
+        camera->CullWithDefaultOptions(results, 0);
+        ASSERT_EQ(results.sceneCullingParameters.renderingPath, c.path);
+        m_Context.keywords.Enable(keyword);
+        camera->RenderDepthTextures(results, m_Context, 0);
+        EXPECT_EQ(m_Context.keywords.IsEnabled(keyword), c.expected);
+        camera->ReleaseDepthTextures();
+        DestroyObjectChecked(camera->GetGameObjectPtr());
+    }
+    m_Context.keywords.Disable(keyword);
+    GetGraphicsCaps().hasDepthTexture = savedCaps.hasDepthTexture;
+    GetGraphicsCaps().hasDeferred = savedCaps.hasDeferred;
+    SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
+    DestroySingleObject(quality);
 }
 
 // Rows: a plain camera, and one that scales its resolution (its depth texture scales too).

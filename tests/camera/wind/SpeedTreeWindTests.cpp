@@ -142,6 +142,57 @@ TEST(SpeedTreeWind, CurvesAreReadAtTheEffectiveStrength)
     EXPECT_NEAR(wind.offsetX, 0.0f, 1e-6f) << "a wind along z moves no x offset";
 }
 
+// A gust rises along the sigmoid from its start value to its target, keeps its value while it
+// holds, then falls along the half-sigmoid down to 0 (no new gust is drawn at frequency 0).
+// A new gust aims at its strength limited to 1 - s and times its windows from the
+// strength response.
+TEST(SpeedTreeWind, AGustRisesHoldsAndFallsInItsWindows)
+{
+    SpeedTreeWind wind = MakeWind();
+    wind.params.gustFrequency = 0.0f;
+    wind.gustStart = 0.0;
+    wind.gustRiseEnd = 2.0;
+    wind.gustHoldEnd = 3.0;
+    wind.gustFallEnd = 5.0;
+    wind.gustStartValue = 0.0;
+    wind.gustTarget = 0.8;
+    struct Case
+    {
+        double time;
+        float before;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.5, 0.0f, 0.0379410f}, // a quarter up: 0.8 sig(0.25)
+        {2.5, 0.6f, 0.6f},  // holding: unchanged
+        {3.5, 0.8f, 0.6810297f}, // a quarter down: 0.8 (1 - (0.125 + 0.5 sig(0.25)))
+        {6.0, 0.1f, 0.0f},  // past the fall end the fall formula goes below 0: clamped
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "t " << c.time);
+        wind.gust = c.before;
+        EXPECT_NEAR(wind.UpdateGusts(c.time, 0.1), c.expected, 1e-5f);
+        EXPECT_EQ(wind.gustRiseEnd, 2.0) << "no new gust";
+    }
+
+    SpeedTreeWind gusty = MakeWind();
+    gusty.params.gustFrequency = 100.0f; // a start on every update that moves time
+    gusty.params.gustStrengthMin = gusty.params.gustStrengthMax = 0.9f;
+    gusty.strength = 0.3f;
+    gusty.gust = 0.1f;
+    gusty.UpdateGusts(10.0, 0.1);
+    EXPECT_NEAR(gusty.gustTarget, 0.7, 1e-6) << "limited to 1 - s";
+    EXPECT_EQ(gusty.gustStart, 10.0);
+    EXPECT_NEAR(gusty.gustStartValue, 0.1, 1e-6);
+    // L = 4 x 0.4 + 0.5 x 4 x 0.6 = 2.8: the rise takes L to 2L, the hold 1, the fall 2L to 3L.
+    EXPECT_GE(gusty.gustRiseEnd, 10.0 + 2.8 - 1e-5);
+    EXPECT_LE(gusty.gustRiseEnd, 10.0 + 5.6 + 1e-5);
+    EXPECT_NEAR(gusty.gustHoldEnd, gusty.gustRiseEnd + 1.0, 1e-6);
+    EXPECT_GE(gusty.gustFallEnd, gusty.gustHoldEnd + 5.6 - 1e-5);
+    EXPECT_LE(gusty.gustFallEnd, gusty.gustHoldEnd + 8.4 + 1e-5);
+}
+
 TEST(SpeedTreeWind, WithGustingOffTheGustKeepsItsValue)
 {
     SpeedTreeWind wind = MakeWind();
