@@ -279,6 +279,20 @@ bool IsRealGfxDeviceThreadOwner()
     return pthread_equal(GetCurrentThreadID(), gRealDeviceOwner) != 0;
 }
 
+ScopedRealDeviceOwnership::ScopedRealDeviceOwnership()
+{
+    if (gMainDevice == nullptr || IsRealGfxDeviceThreadOwner())
+        return;
+    m_Device = gMainDevice;
+    m_Device->AcquireThreadOwnership();
+}
+
+ScopedRealDeviceOwnership::~ScopedRealDeviceOwnership()
+{
+    if (m_Device != nullptr)
+        m_Device->ReleaseThreadOwnership();
+}
+
 void SyncPendingJobsOnMainDevice()
 {
     if (gMainDevice != nullptr)

@@ -69,6 +69,20 @@ bool IsRealGfxDevice();
 void SetRealGfxDevice(GfxDevice* device);
 void SetRealGfxDeviceThreadOwnership(ThreadId owner);
 bool IsRealGfxDeviceThreadOwner();
+// Makes the calling thread own the real device for a scope, when a main device exists and the
+// thread does not own it already (the render thread does while rendering is threaded), and
+// gives it back when the scope ends, however it is left.
+class ScopedRealDeviceOwnership
+{
+public:
+    ScopedRealDeviceOwnership();
+    ~ScopedRealDeviceOwnership();
+    ScopedRealDeviceOwnership(const ScopedRealDeviceOwnership&) = delete;
+    ScopedRealDeviceOwnership& operator=(const ScopedRealDeviceOwnership&) = delete;
+
+private:
+    GfxDevice* m_Device = nullptr;
+};
 // The device steps that pending-job syncs and the deferred GPU request queue take: the job
 // sync of the device the engine renders through (nothing without one), and a request's
 // completion query and release on the real device (not complete, and nothing, without one).

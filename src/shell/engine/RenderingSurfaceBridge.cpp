@@ -238,6 +238,9 @@ void ReleaseCamerasOnSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth
 
 void OnMainSurfaceRecreated(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
+    // The shell calls from its own thread, which need not own the device while rendering is
+    // threaded.
+    ScopedRealDeviceOwnership ownership;
     GfxDeviceGLES* device = RealDeviceGLES();
     if (device == nullptr || color == nullptr || depth == nullptr)
         return;

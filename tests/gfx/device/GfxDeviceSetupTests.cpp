@@ -361,6 +361,49 @@ TEST_F(GfxDeviceSetupTest, JobSyncsReachTheMainDeviceAndGpuRequestsTheRealDevice
     SetRealGfxDevice(&main);
 }
 
+// A thread that does not own the real device takes it for the scope and gives it back on the
+// way out; the owner, and a thread with no device to own, change nothing.
+TEST_F(GfxDeviceSetupTest, AScopeOwnsTheRealDeviceOnlyWhereTheThreadDoesNotAlready)
+{
+    ScopedCommandLine commandLine({"p", "-force-gfx-direct"});
+    GetGfxThreadingModeFromArguments();
+    RecordingGfxServices services;
+    ScopedShellHooks shell(kTolvaRenderingAPIMetal);
+    SetGfxDeviceCreateOverride(&CreateTracedDevice);
+    ASSERT_NE(InitializeGfxDevice(), nullptr);
+    GfxDeviceRecording& main = static_cast<GfxDeviceRecording&>(GetGfxDevice());
+    ThreadId otherThread{};
+    std::thread([&otherThread] { otherThread = GetCurrentThreadID(); }).join();
+    const struct
+    {
+        const char* name;
+        ThreadId owner;
+        std::vector<std::string> inside;
+        std::vector<std::string> after;
+    } rows[] = {
+        {"this thread owns it", GetCurrentThreadID(), {}, {}},
+        {"another thread owns it", otherThread, {"AcquireThreadOwnership"}, {"AcquireThreadOwnership", "ReleaseThreadOwnership"}},
+    };
+    for (const auto& row : rows)
+    {
+        SetRealGfxDeviceThreadOwnership(row.owner);
+        main.ClearCalls();
+        {
+            ScopedRealDeviceOwnership ownership;
+            EXPECT_EQ(main.GetCallNames(), row.inside) << row.name;
+        }
+        EXPECT_EQ(main.GetCallNames(), row.after) << row.name;
+    }
+    SetRealGfxDeviceThreadOwnership(GetCurrentThreadID());
+    DestroyGfxDevice();
+    SetRealGfxDeviceThreadOwnership(otherThread);
+    {
+        ScopedRealDeviceOwnership withoutDevice;
+        EXPECT_FALSE(IsGfxDevice());
+    }
+    SetRealGfxDeviceThreadOwnership(GetCurrentThreadID());
+}
+
 TEST_F(GfxDeviceSetupTest, TheNullDevicePassesItsStatisticsToThePresentNotice)
 {
     ScopedCommandLine commandLine({"p", "-null-gfx-device"});
