@@ -336,7 +336,7 @@ TEST_F(ShadowCasterJobs, OcclusionRunsAsOneJobWithFewWorkersAndFailuresSpoilTheR
     {
         CountingOcclusion occlusion;
         CreateMainJobQueue("Tolva Job System", "Worker Thread", 2);
-        EXPECT_TRUE(RunOcclusionCullingJobs(occlusion, parameters, false, jobs));
+        EXPECT_TRUE(ScheduleOcclusionCullingJobs(occlusion, parameters, false, jobs));
         ShutdownJobSystem();
         CleanupJobSystem();
         EXPECT_EQ(jobs, 1);
@@ -347,14 +347,14 @@ TEST_F(ShadowCasterJobs, OcclusionRunsAsOneJobWithFewWorkersAndFailuresSpoilTheR
         CountingOcclusion occlusion;
         occlusion.failIndex = 4;
         CreateMainJobQueue("Tolva Job System", "Worker Thread", 3);
-        EXPECT_FALSE(RunOcclusionCullingJobs(occlusion, parameters, false, jobs));
+        EXPECT_FALSE(ScheduleOcclusionCullingJobs(occlusion, parameters, false, jobs));
         EXPECT_EQ(jobs, 6);
         EXPECT_EQ(occlusion.lastCount.load(), 6);
         EXPECT_EQ(occlusion.merged, 0);
         EXPECT_EQ(occlusion.released, 6);
         // Asked for one job, one it is.
         CountingOcclusion single;
-        EXPECT_TRUE(RunOcclusionCullingJobs(single, parameters, true, jobs));
+        EXPECT_TRUE(ScheduleOcclusionCullingJobs(single, parameters, true, jobs));
         EXPECT_EQ(jobs, 1);
         ShutdownJobSystem();
         CleanupJobSystem();

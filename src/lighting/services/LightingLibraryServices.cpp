@@ -523,7 +523,7 @@ public:
             const RuntimeShader* runtime = projector->shader != nullptr ? projector->shader->GetRuntimeShader() : nullptr;
             const int32_t sortValue = runtime != nullptr ? runtime->GetRenderQueue() : kDefaultProjectorQueue;
             const int32_t slot = queue.ReserveNextNode();
-            if (AddProjectorToQueue(*projector, camera, sortValue, slot, queue, queue.GetMainThreadScratch()))
+            if (Projector::AddToQueue(*projector, camera, sortValue, slot, queue, queue.GetMainThreadScratch()))
                 queue.CommitNextNode();
         }
     }

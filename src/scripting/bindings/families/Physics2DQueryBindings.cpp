@@ -29,7 +29,7 @@ struct ManagedRay
 };
 static_assert(sizeof(ManagedRay) == 24);
 
-void Physics2DWriteManagedHit(const RaycastHit2D& hit, void* managed)
+void ConvertColliderToScripting(const RaycastHit2D& hit, void* managed)
 {
     std::memcpy(managed, &hit, kHitColliderOffset);
     ScriptingObjectPtr wrapper = hit.m_Collider != nullptr ? GetScriptingWrapper(hit.m_Collider) : nullptr;
@@ -53,7 +53,7 @@ int32_t Physics2DRaycast(Vector2f* origin, Vector2f* direction, float distance, 
     const int count = manager->GetPhysicsQuery2D().Raycast(*origin, *direction, distance, *filter, nullptr, false, &hit, 1);
     if (count != 1)
         return count;
-    Physics2DWriteManagedHit(hit, managedHit);
+    ConvertColliderToScripting(hit, managedHit);
     return 1;
 }
 
@@ -68,7 +68,7 @@ int32_t Physics2DRaycastNonAlloc(Vector2f* origin, Vector2f* direction, float di
     const int count = manager->GetPhysicsQuery2D().Raycast(*origin, *direction, distance, *filter, nullptr, false,
                                                            hits.data(), int(capacity));
     for (int i = 0; i < count; ++i)
-        Physics2DWriteManagedHit(hits[i], ScriptingArrayElementPtr(results, uint32_t(i), kManagedHitSize));
+        ConvertColliderToScripting(hits[i], ScriptingArrayElementPtr(results, uint32_t(i), kManagedHitSize));
     return count;
 }
 
@@ -85,7 +85,7 @@ ScriptingArrayPtr Physics2DGetRayIntersectionAll(ManagedRay* ray, float distance
     if (array == nullptr)
         return nullptr;
     for (size_t i = 0; i < hits.size(); ++i)
-        Physics2DWriteManagedHit(hits[i], ScriptingArrayElementPtr(array, uint32_t(i), kManagedHitSize));
+        ConvertColliderToScripting(hits[i], ScriptingArrayElementPtr(array, uint32_t(i), kManagedHitSize));
     return array;
 }
 
