@@ -355,9 +355,7 @@ public:
             record.boxSize = box.extent * 2.0f;
             record.position = data.worldMatrix.GetPosition();
             record.boxProjection = data.boxProjection;
-            record.texture = Texture::FindTextureByID(TextureID(data.textureID));
-            if (record.texture == nullptr)
-                record.texture = GetBlackCubeTexture();
+            record.texture = ReflectionProbes::ResolveTextureOrDefault(Texture::FindTextureByID(TextureID(data.textureID))).first;
             record.hdrDecode = data.decodeValues;
             m_VisibleProbes.push_back(record);
         }
