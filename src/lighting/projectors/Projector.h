@@ -16,10 +16,9 @@ class PageBuffer;
 class RenderNodeQueue;
 class ShaderObject;
 class SharedMaterialData;
+struct ProjectorCamera;
 struct RenderNode;
 struct ShaderPassContext;
-
-struct ProjectorCamera;
 
 struct Projector
 {
