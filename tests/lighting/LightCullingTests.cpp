@@ -5,6 +5,8 @@
 #include "core/callbacks/GlobalCallbacks.h"
 #include "camera/halos/HaloManager.h"
 #include "camera/settings/GraphicsSettings.h"
+#include "graphics/quality/QualitySettings.h"
+#include "objects/managers/GameManager.h"
 #include "core/jobs/JobSystem.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "lighting/LightTestSupport.h"
@@ -351,6 +353,33 @@ TEST(LightFalloffTest, FadesToZeroFromPointSixFourToOne)
     EXPECT_FLOAT_EQ(LightRenderModeBias(kLightRenderImportant), 1000.0f);
     EXPECT_FLOAT_EQ(LightRenderModeBias(kLightRenderNotImportant), -1000.0f);
     EXPECT_FLOAT_EQ(LightRenderModeBias(3), 0.0f);
+}
+
+TEST(LightShadowResolutionTest, TheLightsOwnSettingWinsOverTheQualityLevels)
+{
+    SharedLightData* light = SharedLightData::Create(kMemTest);
+    QualitySettings* quality = static_cast<QualitySettings*>(
+        Object::Produce(TypeOf<QualitySettings>(), TypeOf<QualitySettings>(), 0, kMemTest, kCreateObjectDefault));
+    quality->Reset();
+    const int32_t level = quality->GetCurrent().shadowResolution;
+    ASSERT_NE(level, 0);
+    struct Case
+    {
+        int32_t own;
+        bool withSettings;
+        int32_t expected;
+    };
+    const Case cases[] = {{-1, false, 0}, {3, false, 3}, {-1, true, level}, {0, true, 0}, {1, true, 1}};
+    for (const Case& c : cases)
+    {
+        SetGameManagerByIndex(kQualitySettingsIndex, c.withSettings ? quality : nullptr);
+        light->shadowResolution = c.own;
+        EXPECT_EQ(GetLightShadowResolution(*light), c.expected) << c.own << " " << c.withSettings;
+        EXPECT_EQ(GetLightShadowResolution(*light, 7), c.own == -1 ? 7 : c.own);
+    }
+    SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
+    DestroySingleObject(quality);
+    light->Release();
 }
 
 TEST_F(LightCulling, ShadingRecordByType)

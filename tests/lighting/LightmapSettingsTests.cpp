@@ -422,3 +422,24 @@ TEST(LightingClasses, TransferThroughTheirSlots)
     EXPECT_NE(std::find(checked.begin(), checked.end(), "LightProbes"), checked.end());
 }
 } // namespace
+
+TEST(SceneIndexRanges, TheFirstRangeOfAHandleIsFoundAndAppendedRangesKeepTheirOrder)
+{
+    dynamic_array<SceneIndexRange> ranges(kMemTest);
+    EXPECT_EQ(FindSceneIndexRange(ranges, 7), -1);
+    AppendSceneIndexRange(7, 0, 3, ranges);
+    AppendSceneIndexRange(9, 3, 2, ranges);
+    AppendSceneIndexRange(7, 5, 1, ranges);
+    ASSERT_EQ(ranges.size(), 3u);
+    struct Case
+    {
+        int32_t handle;
+        int32_t index;
+    };
+    for (const Case& c : {Case{7, 0}, Case{9, 1}, Case{4, -1}})
+        EXPECT_EQ(FindSceneIndexRange(ranges, c.handle), c.index) << c.handle;
+    EXPECT_EQ(ranges[1].sceneHandle, 9);
+    EXPECT_EQ(ranges[1].first, 3);
+    EXPECT_EQ(ranges[1].count, 2);
+    EXPECT_EQ(ranges[2].first, 5);
+}

@@ -121,19 +121,19 @@ TEST_F(Projectors, NothingIsAddedForAnUnrenderedLayerAReplacementShaderOrNoMater
     const int32_t slot = AddSlot();
     projector.layer = 4;
     camera.cullingMask = ~(1u << 4);
-    EXPECT_FALSE(AddProjectorToQueue(projector, camera, 2000, slot, queue, pages));
+    EXPECT_FALSE(Projector::AddToQueue(projector, camera, 2000, slot, queue, pages));
     camera.cullingMask = ~0u;
     camera.replacementShader = true;
-    EXPECT_FALSE(AddProjectorToQueue(projector, camera, 2000, slot, queue, pages));
+    EXPECT_FALSE(Projector::AddToQueue(projector, camera, 2000, slot, queue, pages));
     camera.replacementShader = false;
     camera.sceneMask = 0x1;
     projector.sceneMask = 0x2;
-    EXPECT_FALSE(AddProjectorToQueue(projector, camera, 2000, slot, queue, pages));
+    EXPECT_FALSE(Projector::AddToQueue(projector, camera, 2000, slot, queue, pages));
     projector.sceneMask = 0x3;
     Projector none = projector;
     none.material = nullptr;
-    EXPECT_FALSE(AddProjectorToQueue(none, camera, 2000, slot, queue, pages));
-    EXPECT_TRUE(AddProjectorToQueue(projector, camera, 2000, slot, queue, pages));
+    EXPECT_FALSE(Projector::AddToQueue(none, camera, 2000, slot, queue, pages));
+    EXPECT_TRUE(Projector::AddToQueue(projector, camera, 2000, slot, queue, pages));
     EXPECT_EQ(queue.GetNode(slot).materials[0].renderQueue, 2000);
     EXPECT_EQ(material->GetRefCount(), 2);
     queue.Clear();
@@ -147,7 +147,7 @@ TEST_F(Projectors, RenderersOnIgnoredLayersOrOutsideAreNotDrawnAgain)
     AddNode(Vector3f(0, 0, -10), 0);
     const int32_t slot = AddSlot();
     projector.ignoreLayers = 1u << 3;
-    ASSERT_TRUE(AddProjectorToQueue(projector, camera, 2000, slot, queue, pages));
+    ASSERT_TRUE(Projector::AddToQueue(projector, camera, 2000, slot, queue, pages));
     Draw(slot);
     ASSERT_EQ(gDraws.size(), 1u);
     EXPECT_EQ(gDraws[0].first, uint32_t(inside));
@@ -162,7 +162,7 @@ TEST_F(Projectors, RenderersOnIgnoredLayersOrOutsideAreNotDrawnAgain)
     queue.Clear();
     pages.Init(&queue.GetScratchPages());
     AddNode(Vector3f(0, 0, 10), 0);
-    EXPECT_FALSE(AddProjectorToQueue(projector, camera, 2000, AddSlot(), queue, pages));
+    EXPECT_FALSE(Projector::AddToQueue(projector, camera, 2000, AddSlot(), queue, pages));
 }
 
 TEST_F(Projectors, EveryMaterialSlotIsDrawnOnTheNodesSubMeshes)
@@ -171,7 +171,7 @@ TEST_F(Projectors, EveryMaterialSlotIsDrawnOnTheNodesSubMeshes)
     queue.GetNode(node).staticBatchFirstSubMesh = 0;
     queue.GetNode(node).staticBatchSubMeshCount = 1;
     const int32_t slot = AddSlot();
-    ASSERT_TRUE(AddProjectorToQueue(projector, camera, 2000, slot, queue, pages));
+    ASSERT_TRUE(Projector::AddToQueue(projector, camera, 2000, slot, queue, pages));
     const Matrix4x4f view = GetGfxDevice().GetViewMatrix();
     Draw(slot);
     const std::vector<std::pair<uint32_t, uint32_t>> expected = {{uint32_t(node), 0}, {uint32_t(node), 0}, {uint32_t(node), 0}};

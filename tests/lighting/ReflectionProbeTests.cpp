@@ -466,3 +466,38 @@ TEST_F(ReflectionProbeTest, DeferredReflectionsSeeTheProbesInsideTheCamerasPlane
     EXPECT_EQ(GetLightingLibraryServices().GetReflectionProbes(results).defaultCubemap, GetWhiteTexture());
     manager.SetDefaultReflection(nullptr, 1.0f);
 }
+
+TEST_F(ReflectionProbeTest, ProbeQueriesGiveTheHalfSizeTheDefaultTextureAndTheDefaultDecode)
+{
+    ReflectionProbes& manager = *GetReflectionProbes();
+    struct SizeCase
+    {
+        Vector3f size;
+        Vector3f half;
+    };
+    const SizeCase sizes[] = {{Vector3f(4, 6, 8), Vector3f(2, 3, 4)}, {Vector3f(-4, 0, 1), Vector3f(2, 0, 0.5f)}};
+    ReflectionProbe& probe = AddProbe("Sized", false);
+    for (const SizeCase& c : sizes)
+    {
+        probe.boxSize = c.size;
+        EXPECT_EQ(manager.GetProbeHalfSize(probe), c.half);
+        EXPECT_EQ(manager.GetProbeBox(probe).extent, c.half);
+    }
+
+    const std::pair<Texture*, bool> none = ReflectionProbes::ResolveTextureOrDefault(nullptr);
+    EXPECT_EQ(none.first, GetBlackCubeTexture());
+    EXPECT_TRUE(none.second);
+    const std::pair<Texture*, bool> own = ReflectionProbes::ResolveTextureOrDefault(GetWhiteTexture());
+    EXPECT_EQ(own.first, GetWhiteTexture());
+    EXPECT_FALSE(own.second);
+
+    // The default reflection's intensity scales the decode values of any texture asked about.
+    manager.SetDefaultReflection(nullptr, 1.0f);
+    const Vector4f unit = manager.GetDefaultDecodeValues(nullptr);
+    manager.SetDefaultReflection(nullptr, 2.0f);
+    const Vector4f doubled = manager.GetDefaultDecodeValues(nullptr);
+    EXPECT_FLOAT_EQ(doubled.x, 2.0f * unit.x);
+    manager.RebuildFrameData();
+    EXPECT_EQ(manager.GetFrameData().defaultBlend.slots[0].decodeValues, doubled);
+    manager.SetDefaultReflection(nullptr, 1.0f);
+}

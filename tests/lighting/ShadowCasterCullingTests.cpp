@@ -311,6 +311,29 @@ TEST_F(ShadowCasterJobs, CastersOfAPointLightAreCollectedWithTheirBounds)
     }
 }
 
+TEST_F(ShadowCasterJobs, ADirectionalLightsRangeJobsKeepEveryCasterInsideItsPlanes)
+{
+    MakeNodes(9000);
+    ShadowCasterCullingLight light;
+    light.lightType = kLightDirectional;
+    // A sphere far away must not matter for a directional light.
+    light.context.lightSphere = Sphere(Vector3f(0, 1000, 0), 1.0f);
+    light.planes[0] = Plane(Vector3f(1, 0, 0), 0.0f);
+    light.planeCount = 1;
+    std::vector<int32_t> expected;
+    for (int32_t i = 0; i < 9000; ++i)
+        if (nodes[size_t(i)].lodGroupAndFlags != 0 && bounds[size_t(i)].center.x + 0.4f >= 0.0f)
+            expected.push_back(i);
+    ASSERT_FALSE(expected.empty());
+    ScheduleShadowCasterCulling(parameters, light);
+    WaitForJobCompletion(light.fence);
+    ASSERT_EQ(light.casterCounts[kCullDynamicRenderers], int32_t(expected.size()));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), light.casters[kCullDynamicRenderers].begin()));
+    const MinMaxAABB box = ComputeBoundsOfNodes(bounds.data(), expected.data(), int32_t(expected.size()));
+    EXPECT_EQ(light.casterBounds.min, box.min);
+    EXPECT_EQ(light.casterBounds.max, box.max);
+}
+
 // Counts the queries; a job index may be told to fail.
 class CountingOcclusion : public OcclusionQueries
 {
@@ -336,7 +359,7 @@ TEST_F(ShadowCasterJobs, OcclusionRunsAsOneJobWithFewWorkersAndFailuresSpoilTheR
     {
         CountingOcclusion occlusion;
         CreateMainJobQueue("Tolva Job System", "Worker Thread", 2);
-        EXPECT_TRUE(RunOcclusionCullingJobs(occlusion, parameters, false, jobs));
+        EXPECT_TRUE(ScheduleOcclusionCullingJobs(occlusion, parameters, false, jobs));
         ShutdownJobSystem();
         CleanupJobSystem();
         EXPECT_EQ(jobs, 1);
@@ -347,14 +370,14 @@ TEST_F(ShadowCasterJobs, OcclusionRunsAsOneJobWithFewWorkersAndFailuresSpoilTheR
         CountingOcclusion occlusion;
         occlusion.failIndex = 4;
         CreateMainJobQueue("Tolva Job System", "Worker Thread", 3);
-        EXPECT_FALSE(RunOcclusionCullingJobs(occlusion, parameters, false, jobs));
+        EXPECT_FALSE(ScheduleOcclusionCullingJobs(occlusion, parameters, false, jobs));
         EXPECT_EQ(jobs, 6);
         EXPECT_EQ(occlusion.lastCount.load(), 6);
         EXPECT_EQ(occlusion.merged, 0);
         EXPECT_EQ(occlusion.released, 6);
         // Asked for one job, one it is.
         CountingOcclusion single;
-        EXPECT_TRUE(RunOcclusionCullingJobs(single, parameters, true, jobs));
+        EXPECT_TRUE(ScheduleOcclusionCullingJobs(single, parameters, true, jobs));
         EXPECT_EQ(jobs, 1);
         ShutdownJobSystem();
         CleanupJobSystem();

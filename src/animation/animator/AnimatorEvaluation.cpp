@@ -553,9 +553,8 @@ void Animator::ApplyRootMotion(AnimatorJob& job)
         return;
     bool behaviourMoved = false;
     {
-        const uint32_t restrictions = SetExecutionRestrictions(GetExecutionRestrictions() | kDisableImmediateDestruction);
+        RestoreExecutionRestrictions restriction(SetExecutionRestrictions(GetExecutionRestrictions() | kDisableImmediateDestruction));
         behaviourMoved = SendStateMachineMessages(kOnStateMove);
-        SetExecutionRestrictions(restrictions);
     }
     if (!job.alive.Alive() || !IsInitialized())
     {

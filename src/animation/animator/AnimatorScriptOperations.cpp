@@ -19,14 +19,6 @@ using namespace kinetor::animation;
 namespace
 {
 IStateMachineBehaviourCalls* gBehaviourCalls = nullptr;
-
-// Restores the execution restrictions on the way out of a call into scripts.
-struct ExecutionRestrictionScope
-{
-    explicit ExecutionRestrictionScope(uint32_t add) : previous(GetExecutionRestrictions()) { SetExecutionRestrictions(previous | add); }
-    ~ExecutionRestrictionScope() { SetExecutionRestrictions(previous); }
-    uint32_t previous;
-};
 } // namespace
 
 void SetStateMachineBehaviourCalls(IStateMachineBehaviourCalls* calls) { gBehaviourCalls = calls; }
@@ -203,7 +195,7 @@ bool Animator::DispatchBehaviourMessage(IStateMachineBehaviourSender& sender, in
         AnimatorControllerPlayable* playable = nullptr;
         if ((stateMessage && parameters == 4) || (!stateMessage && parameters == 3))
             playable = static_cast<AnimatorControllerPlayable*>(&sender);
-        ExecutionRestrictionScope restriction(kDisableImmediateDestruction);
+        RestoreExecutionRestrictions restriction(SetExecutionRestrictions(GetExecutionRestrictions() | kDisableImmediateDestruction));
         if (gBehaviourCalls->Invoke(*behaviour, slot, *this, info, stateMessage ? layer : a, playable))
             result = true;
     }
@@ -286,7 +278,7 @@ void Animator::SendAnimatorIK(int32_t layer)
     if (!IsObjectAlive(selfID, this))
         return;
     {
-        ExecutionRestrictionScope restriction(kDisableImmediateDestruction);
+        RestoreExecutionRestrictions restriction(SetExecutionRestrictions(GetExecutionRestrictions() | kDisableImmediateDestruction));
         SendStateMachineMessages(kOnStateIK);
     }
     if (IsObjectAlive(selfID, this))

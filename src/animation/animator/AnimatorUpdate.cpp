@@ -50,14 +50,6 @@ void RunAnimatorJobs(JobForEachFunc function, void* userData, size_t count)
     WaitForJobCompletion(fence);
 }
 
-// Restores the previous restrictions however the scope is left.
-struct UpdateRestrictionScope
-{
-    uint32_t previous;
-    UpdateRestrictionScope() : previous(SetExecutionRestrictions(GetExecutionRestrictions() | kDisableImmediateDestruction)) {}
-    ~UpdateRestrictionScope() { SetExecutionRestrictions(previous); }
-};
-
 bool IsHumanAnimator(Animator& animator) { return animator.GetAvatarData().human; }
 
 
@@ -521,7 +513,7 @@ void Animator::RunFirstPhase(PlayableOutput* const* outputs, size_t count, float
     bool calledOut = !s_UpdateShortcuts;
     auto alive = [&](size_t i) { return AliveAnimator(jobs[i]); };
     {
-        UpdateRestrictionScope restriction;
+        RestoreExecutionRestrictions restriction(SetExecutionRestrictions(GetExecutionRestrictions() | kDisableImmediateDestruction));
         for (size_t i = 0; i < jobs.size(); ++i)
         {
             if (!calledOut && jobs[i].plan.planned && !jobs[i].plan.sendsEventsOrMessages)
@@ -656,7 +648,7 @@ void Animator::RunSecondPhase(PlayableOutput* const* outputs, size_t count, floa
 
 void Animator::ApplyBoundValuesOfJobs(AnimatorJobList& jobs, float graphDelta, float unscaledDelta)
 {
-    UpdateRestrictionScope restriction;
+    RestoreExecutionRestrictions restriction(SetExecutionRestrictions(GetExecutionRestrictions() | kDisableImmediateDestruction));
     // Until the first step that may call out, the pose jobs' plans hold: an animator whose
     // writes would change nothing only has its hierarchy queued and its first evaluation ended.
     bool calledOut = !s_UpdateShortcuts;

@@ -255,7 +255,7 @@ void ForwardShaderRenderLoop::PrepareObjects(const CullResults* results)
 {
     const QualitySettings* quality = GetQualitySettings();
     int32_t pixelLightLimit = quality != nullptr ? quality->GetCurrent().pixelLightCount : 0;
-    m_SoftVegetation = quality != nullptr && quality->GetCurrent().softVegetation;
+    m_SoftVegetation = GetSoftVegetation();
     m_VertexLitOnly = results != nullptr && results->sceneCullingParameters.renderingPath == 0;
     if (m_VertexLitOnly)
         pixelLightLimit = 0;

@@ -1,5 +1,7 @@
 #include "core/jobs/JobBatch.h"
 
+#include <algorithm>
+
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 
@@ -36,6 +38,21 @@ int SplitParallelJobRangesForWorkers(ParallelJobRange* ranges, size_t itemCount,
         ranges[i].totalJobs = count;
     }
     return int(count);
+}
+
+int SplitIntoJobRanges(ParallelJobRange* ranges, size_t itemCount, int jobCount)
+{
+    if (itemCount == 0)
+        return 0;
+    const size_t jobs = size_t(std::clamp(jobCount, 1, kMaxParallelJobs));
+    const size_t perJob = itemCount / jobs;
+    for (size_t i = 0; i < jobs; ++i)
+    {
+        ranges[i].begin = i * perJob;
+        ranges[i].count = i + 1 == jobs ? itemCount - i * perJob : perJob;
+        ranges[i].totalJobs = jobs;
+    }
+    return int(jobs);
 }
 
 int SplitParallelJobRanges(ParallelJobRange* ranges, size_t itemCount, size_t minimumItemsPerJob)

@@ -24,6 +24,9 @@ struct ParallelJobRange
 // Fills up to kMaxParallelJobs ranges and returns how many.
 int SplitParallelJobRanges(ParallelJobRange* ranges, size_t itemCount, size_t minimumItemsPerJob);
 int SplitParallelJobRangesForWorkers(ParallelJobRange* ranges, size_t itemCount, size_t minimumItemsPerJob, int workerCount);
+// Exactly jobCount ranges (clamped to 1 .. kMaxParallelJobs) of itemCount / jobCount items,
+// the last taking the remainder; returns the range count (0 for no items).
+int SplitIntoJobRanges(ParallelJobRange* ranges, size_t itemCount, int jobCount);
 
 class JobBatch
 {

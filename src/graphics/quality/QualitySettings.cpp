@@ -249,3 +249,9 @@ QualitySettings* GetQualitySettings()
     GameManager* manager = GetGameManagerByIndex(kQualitySettingsIndex);
     return (manager != nullptr && manager->Is<QualitySettings>()) ? static_cast<QualitySettings*>(manager) : nullptr;
 }
+
+bool GetSoftVegetation()
+{
+    const QualitySettings* quality = GetQualitySettings();
+    return quality != nullptr && quality->GetCurrent().softVegetation;
+}

@@ -107,3 +107,5 @@ inline constexpr const char kGraphicsQualityPreference[] = "TolvaGraphicsQuality
 
 // Entry 11 of the manager table; null while none is loaded.
 QualitySettings* GetQualitySettings();
+// The soft-vegetation flag of the current level; false while no quality settings are loaded.
+bool GetSoftVegetation();

@@ -89,8 +89,8 @@ void SharedCorners(int32_t a, int32_t b, int32_t& c0, int32_t& c1)
             (c0 < 0 ? c0 : c1) = corner;
 }
 
-bool EdgeCullingPlane(const Vector3f corners[8], int32_t a, int32_t b, const Plane cameraPlanes[6], bool directional,
-                      const Vector3f& lightVector, Plane& out)
+bool CalculateEdgeCullingPlane(const Vector3f corners[8], int32_t a, int32_t b, const Plane cameraPlanes[6], bool directional,
+                               const Vector3f& lightVector, Plane& out)
 {
     int32_t c0, c1;
     SharedCorners(a, b, c0, c1);
@@ -354,7 +354,7 @@ int32_t CalculateShadowCasterCullingPlanes(bool orthographic, const Plane camera
         if ((planeMask & (1u << a)) != 0 || facing[a] == facing[b] || !usable[a] || !usable[b])
             continue;
         Plane plane;
-        if (EdgeCullingPlane(corners, a, b, cameraPlanes, directional, lightVector, plane))
+        if (CalculateEdgeCullingPlane(corners, a, b, cameraPlanes, directional, lightVector, plane))
             append(plane);
     }
     // 3. Edges between the near and far planes and the side planes.
@@ -367,7 +367,7 @@ int32_t CalculateShadowCasterCullingPlanes(bool orthographic, const Plane camera
             if (facing[cap] == facing[side] || !usable[cap] || !usable[side])
                 continue;
             Plane plane;
-            if (EdgeCullingPlane(corners, cap, side, cameraPlanes, directional, lightVector, plane))
+            if (CalculateEdgeCullingPlane(corners, cap, side, cameraPlanes, directional, lightVector, plane))
                 append(plane);
         }
     }
@@ -463,7 +463,7 @@ void ScheduleShadowCasterCulling(const SceneCullingParameters& parameters, Shado
     ScheduleLightingJobs(light.fence, &RunMergeListBounds, &light, 1, nullptr, lists);
 }
 
-bool RunOcclusionCullingJobs(OcclusionQueries& occlusion, const CullingParameters& parameters, bool singleJob, int32_t& jobCount)
+bool ScheduleOcclusionCullingJobs(OcclusionQueries& occlusion, const CullingParameters& parameters, bool singleJob, int32_t& jobCount)
 {
     OcclusionJobBlock block;
     block.occlusion = &occlusion;

@@ -136,5 +136,5 @@ void ScheduleShadowCasterCulling(const SceneCullingParameters& parameters, Shado
 // asked for one, else 6. Each job runs the occlusion system's query for its index; any
 // failure makes the result unusable, otherwise the results are merged. Returns whether the
 // result is usable; jobCount receives the number of jobs.
-bool RunOcclusionCullingJobs(OcclusionQueries& occlusion, const CullingParameters& parameters, bool singleJob,
-                             int32_t& jobCount);
+bool ScheduleOcclusionCullingJobs(OcclusionQueries& occlusion, const CullingParameters& parameters, bool singleJob,
+                                  int32_t& jobCount);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/callbacks/GlobalCallbacks.h"
+#include "core/jobs/JobBatch.h"
 #include "core/jobs/JobSystem.h"
 #include "core/math/FrustumGeometry.h"
 #include "core/math/Intersection.h"
@@ -46,8 +47,7 @@ struct LightVisibilityJob
     const LightCullingInput* input = nullptr;
     const LocalLight* lights = nullptr;
     int32_t rangeCount = 0;
-    int32_t rangeBegin[kMaxLightVisibilityJobs] = {};
-    int32_t rangeEnd[kMaxLightVisibilityJobs] = {};
+    ParallelJobRange ranges[kMaxLightVisibilityJobs];
     std::vector<VisibleLocalLight> rangeVisible[kMaxLightVisibilityJobs];
     std::vector<NearLocalLight> rangeNear[kMaxLightVisibilityJobs];
     std::vector<VisibleLocalLight> visible;
@@ -117,7 +117,8 @@ void RunLightVisibilityRange(void* userData, unsigned range)
 {
     LightVisibilityJob& job = *static_cast<LightVisibilityJob*>(userData);
     const LightCullingInput& input = *job.input;
-    for (int32_t i = job.rangeBegin[range]; i < job.rangeEnd[range]; ++i)
+    const int32_t first = int32_t(job.ranges[range].begin);
+    for (int32_t i = first; i < first + int32_t(job.ranges[range].count); ++i)
     {
         const LocalLight& local = job.lights[i];
         const float radius = local.sphere.radius;
@@ -333,13 +334,7 @@ void CullLights(const LightCullingInput& input, CulledLightList& out, JobWaitHan
     const int32_t localCount = int32_t(local.size());
     if (localCount > 0)
     {
-        job.rangeCount = std::min(localCount, kMaxLightVisibilityJobs);
-        const int32_t per = localCount / job.rangeCount;
-        for (int32_t r = 0; r < job.rangeCount; ++r)
-        {
-            job.rangeBegin[r] = r * per;
-            job.rangeEnd[r] = r == job.rangeCount - 1 ? localCount : (r + 1) * per;
-        }
+        job.rangeCount = SplitIntoJobRanges(job.ranges, size_t(localCount), std::min(localCount, kMaxLightVisibilityJobs));
         JobWaitHandle fence;
         ScheduleLightingJobs(fence, &RunLightVisibilityRange, &job, job.rangeCount, &JoinLightVisibilityRanges, dependency);
         WaitForJobCompletion(fence);

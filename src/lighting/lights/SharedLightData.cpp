@@ -224,12 +224,15 @@ bool IsLightVisible(const SharedLightData& light, uint32_t mask)
     return IsLightShapeValid(light);
 }
 
+int32_t GetLightShadowResolution(const SharedLightData& light, int32_t levelResolution)
+{
+    return light.shadowResolution != -1 ? light.shadowResolution : levelResolution;
+}
+
 int32_t GetLightShadowResolution(const SharedLightData& light)
 {
-    if (light.shadowResolution != -1)
-        return light.shadowResolution;
     const QualitySettings* quality = GetQualitySettings();
-    return quality != nullptr ? quality->GetCurrent().shadowResolution : 0;
+    return GetLightShadowResolution(light, quality != nullptr ? quality->GetCurrent().shadowResolution : 0);
 }
 
 int32_t FindBrightestLight(const SharedLightData* const* lights, int32_t count)

@@ -204,6 +204,8 @@ bool IsLightShapeValid(const SharedLightData& light);
 bool IsLightVisible(const SharedLightData& light, uint32_t mask);
 // The light's own shadow resolution unless -1, else the quality level's.
 int32_t GetLightShadowResolution(const SharedLightData& light);
+// The same rule with the level's resolution given (shadow set-up reads its settings once).
+int32_t GetLightShadowResolution(const SharedLightData& light, int32_t levelResolution);
 // Index of the greatest weight (luminance, ×16 when shadowed); render mode 2 skipped; the
 // first of equal weights wins; -1 for none.
 int32_t FindBrightestLight(const SharedLightData* const* lights, int32_t count);

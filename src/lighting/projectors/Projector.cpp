@@ -113,8 +113,8 @@ void ComputeProjectorMatrices(const Projector& projector, ProjectorMatrices& out
     out.frustum = MultiplyProjectorMatrices(projection, MultiplyProjectorMatrices(mirror, worldToLocal));
 }
 
-bool AddProjectorToQueue(const Projector& projector, const ProjectorCamera& camera, int32_t sortValue, int32_t nodeSlot,
-                         RenderNodeQueue& queue, PageBuffer& pages)
+bool Projector::AddToQueue(const Projector& projector, const ProjectorCamera& camera, int32_t sortValue, int32_t nodeSlot,
+                           RenderNodeQueue& queue, PageBuffer& pages)
 {
     if (projector.material == nullptr)
         return false;
@@ -171,12 +171,12 @@ bool AddProjectorToQueue(const Projector& projector, const ProjectorCamera& came
     node.materials = sortSlot;
     node.materialCount = 1;
     node.customData = record;
-    node.customDrawCallback = &DrawProjectorNode;
-    node.cleanupCallback = &ReleaseProjectorNode;
+    node.customDrawCallback = &Projector::DrawNode;
+    node.cleanupCallback = &Projector::ReleaseNode;
     return true;
 }
 
-void DrawProjectorNode(const RenderNode* nodes, uint32_t nodeIndex, int32_t, uint32_t, void* passContext)
+void Projector::DrawNode(const RenderNode* nodes, uint32_t nodeIndex, int32_t, uint32_t, void* passContext)
 {
     const ProjectorDrawRecord& record = *static_cast<const ProjectorDrawRecord*>(nodes[nodeIndex].customData);
     ShaderPassContext& context = passContext != nullptr ? *static_cast<ShaderPassContext*>(passContext) : GetDefaultPassContext();
@@ -209,7 +209,7 @@ void DrawProjectorNode(const RenderNode* nodes, uint32_t nodeIndex, int32_t, uin
     device.SetWorldMatrix(savedWorld);
 }
 
-void ReleaseProjectorNode(RenderNodeQueue& queue, uint32_t nodeIndex)
+void Projector::ReleaseNode(RenderNodeQueue& queue, uint32_t nodeIndex)
 {
     RenderNode& node = queue.GetNode(int32_t(nodeIndex));
     ProjectorDrawRecord* record = static_cast<ProjectorDrawRecord*>(node.customData);

@@ -16,6 +16,7 @@ class PageBuffer;
 class RenderNodeQueue;
 class ShaderObject;
 class SharedMaterialData;
+struct ProjectorCamera;
 struct RenderNode;
 struct ShaderPassContext;
 
@@ -36,6 +37,17 @@ struct Projector
     // The material's shared data and its shader (null material: the projector adds nothing).
     SharedMaterialData* material = nullptr;
     const ShaderObject* shader = nullptr;
+
+    // Makes node slot of the queue the projector's custom node (sort value as its render
+    // queue) when any of the queue's nodes before the slot lies in the frustum on a layer the
+    // projector does not ignore; returns whether a node was added. The draw record lives in
+    // the page buffer and holds one reference on the material's shared data until the queue
+    // is cleared.
+    static bool AddToQueue(const Projector& projector, const ProjectorCamera& camera, int32_t sortValue, int32_t nodeSlot,
+                           RenderNodeQueue& queue, PageBuffer& pages);
+    // The custom node's draw and cleanup callbacks.
+    static void DrawNode(const RenderNode* nodes, uint32_t nodeIndex, int32_t channels, uint32_t subMesh, void* passContext);
+    static void ReleaseNode(RenderNodeQueue& queue, uint32_t nodeIndex);
 };
 
 struct ProjectorMatrices
@@ -56,17 +68,6 @@ struct ProjectorCamera
     uint64_t sceneMask = 0;
     bool replacementShader = false;
 };
-
-// Makes node slot of the queue the projector's custom node (sort value as its render queue)
-// when any of the queue's nodes before the slot lies in the frustum on a layer the projector
-// does not ignore; returns whether a node was added. The draw record lives in the page
-// buffer and holds one reference on the material's shared data until the queue is cleared.
-bool AddProjectorToQueue(const Projector& projector, const ProjectorCamera& camera, int32_t sortValue, int32_t nodeSlot,
-                         RenderNodeQueue& queue, PageBuffer& pages);
-
-// The custom node's draw and cleanup callbacks.
-void DrawProjectorNode(const RenderNode* nodes, uint32_t nodeIndex, int32_t channels, uint32_t subMesh, void* passContext);
-void ReleaseProjectorNode(RenderNodeQueue& queue, uint32_t nodeIndex);
 
 // The projectors each camera adds to its queue.
 std::vector<const Projector*>& GetProjectorList();

@@ -51,9 +51,11 @@ Vector4f DecodeValues(const Texture* texture, float intensity)
     return Vector4f(values.x, values.y, values.z, values.w);
 }
 
-int32_t TextureIDOrBlackCube(const Texture* texture)
+int32_t TextureIDOrBlackCube(Texture* texture)
 {
-    return texture != nullptr ? texture->GetTextureID().m_ID : GetBlackCubeTextureID().m_ID;
+    const std::pair<Texture*, bool> resolved = ReflectionProbes::ResolveTextureOrDefault(texture);
+    // Before the built-in textures exist the black cubemap's ID still names it.
+    return resolved.first != nullptr ? resolved.first->GetTextureID().m_ID : GetBlackCubeTextureID().m_ID;
 }
 
 void DestroyTexture(RenderTexture*& texture)
@@ -424,8 +426,24 @@ Vector4f ReflectionProbes::GetProbeDecodeValues(const ReflectionProbe& probe) co
 
 AABB ReflectionProbes::GetProbeBox(const ReflectionProbe& probe) const
 {
-    const Vector3f extents(std::fabs(probe.boxSize.x) * 0.5f, std::fabs(probe.boxSize.y) * 0.5f, std::fabs(probe.boxSize.z) * 0.5f);
-    return AABB(probe.GetPosition() + probe.boxOffset, extents);
+    return AABB(probe.GetPosition() + probe.boxOffset, GetProbeHalfSize(probe));
+}
+
+Vector3f ReflectionProbes::GetProbeHalfSize(const ReflectionProbe& probe) const
+{
+    return Vector3f(std::fabs(probe.boxSize.x) * 0.5f, std::fabs(probe.boxSize.y) * 0.5f, std::fabs(probe.boxSize.z) * 0.5f);
+}
+
+std::pair<Texture*, bool> ReflectionProbes::ResolveTextureOrDefault(Texture* texture)
+{
+    if (texture != nullptr)
+        return {texture, false};
+    return {GetBlackCubeTexture(), true};
+}
+
+Vector4f ReflectionProbes::GetDefaultDecodeValues(const Texture* texture) const
+{
+    return DecodeValues(texture, m_DefaultIntensity);
 }
 
 void ReflectionProbes::RebuildFrameData()
@@ -436,7 +454,7 @@ void ReflectionProbes::RebuildFrameData()
     m_Frame.records.reserve(m_Probes.size());
     ProbeBlendData& blend = m_Frame.defaultBlend;
     blend.Clear();
-    const Vector4f defaultDecode = DecodeValues(m_DefaultTexture, m_DefaultIntensity);
+    const Vector4f defaultDecode = GetDefaultDecodeValues(m_DefaultTexture);
     for (ProbeBlendSlot& slot : blend.slots)
     {
         slot.extents = Vector3f(INFINITY, INFINITY, INFINITY);
@@ -461,7 +479,7 @@ void ReflectionProbes::UpdateProbeData(ReflectionProbe& probe, int32_t index)
     probe.dataIndex = index;
     if (probe.type != kReflectionProbeTypeCube || index < 0 || size_t(index) >= m_Frame.records.size())
         return;
-    const Texture* texture = GetProbeTexture(probe);
+    Texture* texture = GetProbeTexture(probe);
     m_Frame.boxes[size_t(index)] = GetProbeBox(probe);
     ReflectionProbeData& record = m_Frame.records[size_t(index)];
     record.textureID = TextureIDOrBlackCube(texture);

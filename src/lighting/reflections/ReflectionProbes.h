@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "core/containers/dynamic_array.h"
 #include "core/hash/Hash128.h"
@@ -174,6 +175,12 @@ public:
     Texture* GetProbeTexture(const ReflectionProbe& probe) const;
     Vector4f GetProbeDecodeValues(const ReflectionProbe& probe) const;
     AABB GetProbeBox(const ReflectionProbe& probe) const;
+    // Half of the box size, per axis, whatever the sign of the size.
+    Vector3f GetProbeHalfSize(const ReflectionProbe& probe) const;
+    // The texture, or the built-in black cubemap (flagged as the default) in its place.
+    static std::pair<Texture*, bool> ResolveTextureOrDefault(Texture* texture);
+    // A texture's decode values at the default reflection's intensity.
+    Vector4f GetDefaultDecodeValues(const Texture* texture) const;
     void CopyFrameData(ReflectionProbesFrameData& out) const;
     const ReflectionProbesFrameData& GetFrameData() const { return m_Frame; }
     // Frees the pool's free records, destroying their textures when asked (and owned).

@@ -355,9 +355,7 @@ public:
             record.boxSize = box.extent * 2.0f;
             record.position = data.worldMatrix.GetPosition();
             record.boxProjection = data.boxProjection;
-            record.texture = Texture::FindTextureByID(TextureID(data.textureID));
-            if (record.texture == nullptr)
-                record.texture = GetBlackCubeTexture();
+            record.texture = ReflectionProbes::ResolveTextureOrDefault(Texture::FindTextureByID(TextureID(data.textureID))).first;
             record.hdrDecode = data.decodeValues;
             m_VisibleProbes.push_back(record);
         }
@@ -523,7 +521,7 @@ public:
             const RuntimeShader* runtime = projector->shader != nullptr ? projector->shader->GetRuntimeShader() : nullptr;
             const int32_t sortValue = runtime != nullptr ? runtime->GetRenderQueue() : kDefaultProjectorQueue;
             const int32_t slot = queue.ReserveNextNode();
-            if (AddProjectorToQueue(*projector, camera, sortValue, slot, queue, queue.GetMainThreadScratch()))
+            if (Projector::AddToQueue(*projector, camera, sortValue, slot, queue, queue.GetMainThreadScratch()))
                 queue.CommitNextNode();
         }
     }

@@ -190,29 +190,38 @@ bool LightmapSettings::CanAppendLightmaps(size_t count) const
     return false;
 }
 
+int32_t FindSceneIndexRange(const dynamic_array<SceneIndexRange>& ranges, int32_t sceneHandle)
+{
+    for (size_t i = 0; i < ranges.size(); ++i)
+        if (ranges[i].sceneHandle == sceneHandle)
+            return int32_t(i);
+    return -1;
+}
+
+void AppendSceneIndexRange(int32_t sceneHandle, int32_t first, int32_t count, dynamic_array<SceneIndexRange>& ranges)
+{
+    ranges.push_back(SceneIndexRange{sceneHandle, first, count});
+}
+
 bool LightmapSettings::AppendLightmaps(int32_t sceneHandle, const dynamic_array<LightmapData>& lightmaps)
 {
     if (lightmaps.empty())
         return true;
     if (!CanAppendLightmaps(lightmaps.size()))
         return false;
-    SceneIndexRange range;
-    range.sceneHandle = sceneHandle;
-    range.first = int32_t(m_Lightmaps.size());
-    range.count = int32_t(lightmaps.size());
+    AppendSceneIndexRange(sceneHandle, int32_t(m_Lightmaps.size()), int32_t(lightmaps.size()), m_LightmapRanges);
     for (const LightmapData& data : lightmaps)
         m_Lightmaps.push_back(data);
-    m_LightmapRanges.push_back(range);
     RebuildLightmapTextures();
     return true;
 }
 
 IndexShift LightmapSettings::RemoveSceneLightmaps(int32_t sceneHandle)
 {
-    const auto found = std::find_if(m_LightmapRanges.begin(), m_LightmapRanges.end(),
-                                    [sceneHandle](const SceneIndexRange& r) { return r.sceneHandle == sceneHandle; });
-    if (found == m_LightmapRanges.end())
+    const int32_t index = FindSceneIndexRange(m_LightmapRanges, sceneHandle);
+    if (index < 0)
         return IndexShift();
+    const auto found = m_LightmapRanges.begin() + index;
     const SceneIndexRange range = *found;
     const bool wasLast = found + 1 == m_LightmapRanges.end();
     // Ranges come from this manager's own bookkeeping, but stay within the list regardless.
@@ -261,7 +270,7 @@ void LightmapSettings::AssignSingleSceneRanges(int32_t sceneHandle)
     if (!m_Lightmaps.empty())
     {
         m_LightmapRanges.clear();
-        m_LightmapRanges.push_back(SceneIndexRange{sceneHandle, 0, int32_t(m_Lightmaps.size())});
+        AppendSceneIndexRange(sceneHandle, 0, int32_t(m_Lightmaps.size()), m_LightmapRanges);
     }
 }
 

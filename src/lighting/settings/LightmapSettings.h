@@ -74,6 +74,10 @@ struct SceneIndexRange
     int32_t count = 0;
 };
 
+// The index of the first range of the scene, or -1.
+int32_t FindSceneIndexRange(const dynamic_array<SceneIndexRange>& ranges, int32_t sceneHandle);
+void AppendSceneIndexRange(int32_t sceneHandle, int32_t first, int32_t count, dynamic_array<SceneIndexRange>& ranges);
+
 // Where a cut shifts the indices at and above threshold; threshold -1 with shift 0 is none.
 struct IndexShift
 {

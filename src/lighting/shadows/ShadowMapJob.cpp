@@ -586,7 +586,7 @@ ShadowMapJobHeader* PrepareShadowMapJob(const ShadowCullData& cullData, const Sh
     ShadowMapJobHeader* header = ShadowMapJobHeader::Create(light, cullData);
     header->casterBounds = input.casterBounds;
     header->customResolution = light.shadowCustomResolution;
-    header->resolutionShift = 3 - (light.shadowResolution == -1 ? state.shadowResolution : light.shadowResolution);
+    header->resolutionShift = 3 - GetLightShadowResolution(light, state.shadowResolution);
     header->lightType = light.type;
 
     // Splits along the camera's shadow range.

@@ -353,6 +353,20 @@ enum ExecutionRestrictions : uint32_t
 uint32_t GetExecutionRestrictions();
 uint32_t SetExecutionRestrictions(uint32_t restrictions);
 
+// Sets the saved restrictions back however the scope is left, e.g.
+// RestoreExecutionRestrictions restore(SetExecutionRestrictions(GetExecutionRestrictions() | bits));
+class RestoreExecutionRestrictions
+{
+public:
+    explicit RestoreExecutionRestrictions(uint32_t saved) : m_Saved(saved) {}
+    ~RestoreExecutionRestrictions() { SetExecutionRestrictions(m_Saved); }
+    RestoreExecutionRestrictions(const RestoreExecutionRestrictions&) = delete;
+    RestoreExecutionRestrictions& operator=(const RestoreExecutionRestrictions&) = delete;
+
+private:
+    uint32_t m_Saved;
+};
+
 bool IsGameWorldRunning();
 void SetIsGameWorldRunning(bool running);
 

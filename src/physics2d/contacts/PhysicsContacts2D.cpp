@@ -352,7 +352,7 @@ void PhysicsContacts2D::UpdateContactCallbacks(Collider2D* collider, bool send)
 
 void PhysicsContacts2D::SendContactMessages(dynamic_array<ContactRecord2D>& copies)
 {
-    const uint32_t restrictions = SetExecutionRestrictions(GetExecutionRestrictions() | kDisableImmediateDestruction);
+    RestoreExecutionRestrictions restriction(SetExecutionRestrictions(GetExecutionRestrictions() | kDisableImmediateDestruction));
     const Physics2DSettings* settings = GetPhysics2DSettings();
     const bool stopOnChange = settings != nullptr && settings->GetChangeStopsCallbacks();
     dynamic_array<ContactRecord2D>* outerDelivering = m_Delivering;
@@ -437,7 +437,6 @@ void PhysicsContacts2D::SendContactMessages(dynamic_array<ContactRecord2D>& copi
     }
     m_Delivering = outerDelivering;
     m_DeliveringIndex = outerIndex;
-    SetExecutionRestrictions(restrictions);
 }
 
 void PhysicsContacts2D::StopPendingCallbacks(const void* colliderOrBody)

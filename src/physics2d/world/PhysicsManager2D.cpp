@@ -583,11 +583,10 @@ void PhysicsManager2D::BreakJoints(float timeStep)
         const int32_t id = component.GetInstanceID();
         if (GameObject* go = component.GetGameObjectPtr())
         {
-            const uint32_t restrictions = SetExecutionRestrictions(GetExecutionRestrictions() | kDisableImmediateDestruction);
+            RestoreExecutionRestrictions restriction(SetExecutionRestrictions(GetExecutionRestrictions() | kDisableImmediateDestruction));
             MessageData data;
             data.SetObject(TypeOf<Joint2D>(), &component);
             go->SendMessageAny(kOnJointBreak2D, data);
-            SetExecutionRestrictions(restrictions);
         }
         // The receiver may have destroyed it, or taken it off its GameObject.
         if (IsObjectAlive(id, &component) && component.GetGameObjectPtr() != nullptr)

@@ -522,6 +522,44 @@ TEST_F(AnimatorTest, KeptHumanAnswerFollowsTheAvatar)
 }
 
 // The output the animator makes, the outputs a script graph adds, and their bookkeeping.
+// The own graph takes its clock from the update mode (unscaled only for mode 2), and a
+// controller that keeps its state machines on the main thread keeps the graph's frame
+// preparation there too.
+TEST_F(AnimatorTest, TheOwnGraphFollowsTheUpdateModeAndTheControllersThreading)
+{
+    struct Case
+    {
+        int32_t updateMode;
+        bool multiThreaded;
+        int32_t timeSource;
+    };
+    const Case cases[] = {{0, true, kGraphTimeGameTime}, {1, false, kGraphTimeGameTime}, {2, true, kGraphTimeUnscaledGameTime},
+                          {2, false, kGraphTimeUnscaledGameTime}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "update mode " << c.updateMode << ", multi-threaded " << c.multiThreaded);
+        AnimatorRig rig;
+        // A fresh animator on an inactive object has no graph yet: the graph is made by the
+        // first build, after the mode and the controller are set.
+        GameObject& hero = *rig.root->GetGameObjectPtr();
+        DestroyObjectChecked(rig.animator, true);
+        hero.SetActive(false);
+        rig.animator = &rig.h.Add<Animator>(*rig.root);
+        rig.animatorID = rig.animator->GetInstanceID();
+        ASSERT_EQ(rig.animator->GetPlayableGraph(), nullptr);
+        rig.controller->multiThreaded = c.multiThreaded;
+        rig.animator->SetUpdateMode(c.updateMode);
+        rig.UseController();
+        hero.SetActive(true);
+        ASSERT_TRUE(rig.animator->Prepare());
+        PlayableGraph* graph = rig.animator->GetPlayableGraph();
+        ASSERT_NE(graph, nullptr);
+        EXPECT_EQ(graph->GetTimeSource(), c.timeSource);
+        EXPECT_TRUE(graph->IsPlaying());
+        EXPECT_EQ(graph->IsJobSafe(), c.multiThreaded);
+    }
+}
+
 TEST_F(AnimatorTest, BoundOutputs)
 {
     AnimatorRig rig;

@@ -159,6 +159,39 @@ TEST(MotionOutputKernels, CopyBlendAndEnabledGroups)
     EXPECT_EQ(0.0f, kept.m_DeltaTime);
 }
 
+TEST(MotionOutputKernels, ResetGivesIdentitiesAndTheBlendStartGivesEmptyRotations)
+{
+    struct Case
+    {
+        bool forBlend;
+        float4 rotation;
+        float deltaTime;
+    };
+    const Case cases[] = {{false, float4{0, 0, 0, 1}, 0.0f}, {true, float4{0, 0, 0, 0}, 0.5f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.forBlend ? "blend start" : "reset");
+        MotionOutput m = Filled(0.3f);
+        if (c.forBlend)
+            ClearMotionOutputForBlend(m);
+        else
+            ResetMotionOutput(m);
+        EXPECT_EQ(c.deltaTime, m.m_DeltaTime);
+        EXPECT_TRUE(Near(m.m_Velocity, float3{}, 0));
+        EXPECT_TRUE(Near(m.m_AngularVelocity, float3{}, 0));
+        for (const xform* x : {&m.m_RootX, &m.m_MotionX, &m.m_MotionStartX, &m.m_MotionStopX, &m.m_LeftFootX, &m.m_RightFootX,
+                               &m.m_LeftFootDeltaX, &m.m_RightFootDeltaX, &m.m_ExtraX})
+        {
+            EXPECT_TRUE(Near(x->t, float4{0, 0, 0, x->t.w}, 0));
+            EXPECT_TRUE(Near(x->q, c.rotation, 0));
+            EXPECT_TRUE(Near(float4{x->s.x, x->s.y, x->s.z, 1}, float4{1, 1, 1, 1}, 0));
+        }
+        for (float f : {m.m_LeftFootSpeedT, m.m_LeftFootSpeedQ, m.m_RightFootSpeedT, m.m_RightFootSpeedQ, m.m_GravityWeight,
+                        m.m_MotionXZWeight})
+            EXPECT_EQ(0.0f, f);
+    }
+}
+
 TEST(MotionOutputKernels, VelocitiesAndTransforms)
 {
     MotionOutput m;

@@ -50,6 +50,39 @@ TEST(ParallelJobSizing, SplitRangesExample)
     EXPECT_EQ(SplitParallelJobRangesForWorkers(ranges, 0, 4, 3), 0);
 }
 
+TEST(ParallelJobSizing, SplitIntoJobRangesGivesExactlyTheAskedCountWithTheRemainderLast)
+{
+    struct Case
+    {
+        size_t items;
+        int jobs;
+        int expectedRanges;
+        size_t firstCount;
+        size_t lastCount;
+    };
+    // 17 over 16 is 16 ranges (where the per-job sizing would give 9); counts outside 1 .. 16
+    // are clamped; no items, no ranges.
+    const Case cases[] = {{17, 16, 16, 1, 2}, {10, 3, 3, 3, 4}, {5, 0, 1, 5, 5}, {100, 40, 16, 6, 10}, {0, 4, 0, 0, 0}};
+    for (const Case& c : cases)
+    {
+        ParallelJobRange ranges[kMaxParallelJobs];
+        const int count = SplitIntoJobRanges(ranges, c.items, c.jobs);
+        ASSERT_EQ(count, c.expectedRanges) << c.items << " over " << c.jobs;
+        if (count == 0)
+            continue;
+        EXPECT_EQ(ranges[0].count, c.firstCount);
+        EXPECT_EQ(ranges[count - 1].count, c.lastCount);
+        size_t covered = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            EXPECT_EQ(ranges[i].begin, covered);
+            EXPECT_EQ(ranges[i].totalJobs, size_t(count));
+            covered += ranges[i].count;
+        }
+        EXPECT_EQ(covered, c.items);
+    }
+}
+
 TEST(ParallelJobSizing, UsesTheMainQueuesWorkerCount)
 {
     EXPECT_EQ(ComputeParallelJobCount(1000, 10), 1); // no job system: no workers

@@ -44,6 +44,9 @@ TEST(FastPropertyNameTest, BuiltinNamesGetTaggedIDsAndNamesComeBackFromTheTables
         {"_World2Shadow", 0x80000000u | 6, "tolva_WorldToShadow0"},
         {"white", 0xC0000000u, "white"},
         {"tolva_ProbeVolumeSH", 0xC0000000u | 22, "tolva_ProbeVolumeSH"},
+        // The lightmap scale-offsets the lighting code writes by built-in index.
+        {"tolva_LightmapST", 0x40000000u | 65, "tolva_LightmapST"},
+        {"tolva_DynamicLightmapST", 0x40000000u | 66, "tolva_DynamicLightmapST"},
     };
     for (const Case& c : cases)
     {

@@ -55,6 +55,51 @@ TEST_F(ShaderKeywordMapTest, BuiltinKeywordsHaveFixedIndicesAndNewOnesFollow)
     EXPECT_FALSE(set.Intersects(other));
 }
 
+// Lighting, fog, instancing and stereo code test these keywords by index, so the built-in
+// order is fixed.
+TEST_F(ShaderKeywordMapTest, TheLightingAndStereoKeywordsKeepTheirBuiltinIndices)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {"SPOT", 0},
+        {"DIRECTIONAL", 1},
+        {"DIRECTIONAL_COOKIE", 2},
+        {"POINT", 3},
+        {"POINT_COOKIE", 4},
+        {"SHADOWS_DEPTH", 5},
+        {"SHADOWS_SCREEN", 6},
+        {"SHADOWS_CUBE", 7},
+        {"SHADOWS_SOFT", 8},
+        {"SHADOWS_SPLIT_SPHERES", 9},
+        {"SHADOWS_SINGLE_CASCADE", 10},
+        {"LIGHTMAP_ON", 11},
+        {"DIRLIGHTMAP_COMBINED", 12},
+        {"DYNAMICLIGHTMAP_ON", 13},
+        {"LIGHTMAP_SHADOW_MIXING", 14},
+        {"SHADOWS_SHADOWMASK", 15},
+        {"LIGHTPROBE_SH", 16},
+        {"FOG_LINEAR", 17},
+        {"FOG_EXP", 18},
+        {"FOG_EXP2", 19},
+        {"VERTEXLIGHT_ON", 21},
+        {"INSTANCING_ON", 26},
+        {"TOLVA_SINGLE_PASS_STEREO", 28},
+        {"STEREO_INSTANCING_ON", 30},
+        {"STEREO_MULTIVIEW_ON", 31},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ShaderKeywordMap::GetOrCreateKeyword(c.name), c.index) << c.name;
+        EXPECT_STREQ(GetKeywordName(c.index), c.name);
+    }
+    // Asking for the built-ins registers nothing new.
+    EXPECT_EQ(ShaderKeywordMap::GetKeywordCount(), 33);
+}
+
 TEST_F(ShaderKeywordMapTest, ThreadsRegisteringOneNewNameGetOneIndex)
 {
     std::vector<int32_t> indices(8);

@@ -495,3 +495,16 @@ TEST(QualitySettings, TheDeviceReadsTheCurrentLevelsVSyncCountThroughTheTextureS
     SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
     EXPECT_EQ(GetGfxDeviceServices().GetVSyncCount(), 0);
 }
+
+TEST(QualitySettings, SoftVegetationFollowsTheCurrentLevelAndIsOffWithoutSettings)
+{
+    SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
+    EXPECT_FALSE(GetSoftVegetation());
+    QualityView view;
+    view.manager->Reset();
+    ASSERT_TRUE(view.manager->GetCurrent().softVegetation);
+    SetGameManagerByIndex(kQualitySettingsIndex, view.manager);
+    EXPECT_TRUE(GetSoftVegetation());
+    SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
+    EXPECT_FALSE(GetSoftVegetation());
+}

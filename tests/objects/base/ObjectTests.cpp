@@ -324,6 +324,22 @@ TEST(Object, ExecutionRestrictionsAreSavedAndRestored)
     EXPECT_TRUE(IsGameWorldRunning());
 }
 
+TEST(Object, RestoreExecutionRestrictionsPutsTheSavedBitsBackWhenItsScopeEnds)
+{
+    const uint32_t outer = SetExecutionRestrictions(kDisableSendMessage);
+    {
+        RestoreExecutionRestrictions restore(SetExecutionRestrictions(GetExecutionRestrictions() | kDisableImmediateDestruction));
+        EXPECT_EQ(GetExecutionRestrictions(), uint32_t(kDisableSendMessage | kDisableImmediateDestruction));
+        {
+            RestoreExecutionRestrictions inner(SetExecutionRestrictions(kNoRestriction));
+            EXPECT_EQ(GetExecutionRestrictions(), uint32_t(kNoRestriction));
+        }
+        EXPECT_EQ(GetExecutionRestrictions(), uint32_t(kDisableSendMessage | kDisableImmediateDestruction));
+    }
+    EXPECT_EQ(GetExecutionRestrictions(), uint32_t(kDisableSendMessage));
+    SetExecutionRestrictions(outer);
+}
+
 TEST(NamedObject, NameIsStoredOnlyWhenItDiffers)
 {
     TestNamedAsset* o = ProduceTestObject<TestNamedAsset>();

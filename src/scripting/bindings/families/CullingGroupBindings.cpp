@@ -19,12 +19,12 @@ CullingGroup* TakeCullingGroup(ScriptingObjectPtr self)
     return group;
 }
 
-void CullingGroupDispose(ScriptingObjectPtr self)
+void Binding_CullingGroup_Dispose(ScriptingObjectPtr self)
 {
     DestroyCullingGroup(TakeCullingGroup(self));
 }
 
-void CullingGroupFinalizerFailure(ScriptingObjectPtr self)
+void Binding_CullingGroup_FinalizerFailure(ScriptingObjectPtr self)
 {
     if (CullingGroup* group = TakeCullingGroup(self))
         DestroyUndisposedCullingGroup(group);
@@ -33,6 +33,6 @@ void CullingGroupFinalizerFailure(ScriptingObjectPtr self)
 
 void RegisterCullingGroupBindings(BindingRegistrar& registrar)
 {
-    registrar.Add("TolvaEngine.CullingGroup::Dispose", &CullingGroupDispose);
-    registrar.Add("TolvaEngine.CullingGroup::FinalizerFailure", &CullingGroupFinalizerFailure);
+    registrar.Add("TolvaEngine.CullingGroup::Dispose", &Binding_CullingGroup_Dispose);
+    registrar.Add("TolvaEngine.CullingGroup::FinalizerFailure", &Binding_CullingGroup_FinalizerFailure);
 }
