@@ -198,7 +198,7 @@ inline constexpr const char* kSceneTag = "scene";
 inline constexpr const char* kTagQuery = "?tag=";
 inline constexpr const char* kRootMarker = "__root__";
 inline constexpr const char* kMembersMarker = "__members__";
-inline constexpr const char* kValueMarker = "data";
+inline constexpr const char* kValueMarker = kWebDataField; // the web uploads' data field
 inline constexpr const char* kTrueText = "True";     // the class library's texts of a bool
 inline constexpr const char* kFalseText = "False";
 inline constexpr const char* kActiveMemberName = "activeSelf";

@@ -99,7 +99,8 @@ void SendToScripts(const MessageIdentifier& message, MessageData& data)
 void SendBool(const MessageIdentifier& message, bool value)
 {
     MessageData data;
-    data.SetBool(nullptr, value);
+    // The data's type is what lets a script's handler that takes the bool be called.
+    data.SetBool(TypeOf<bool>(), value);
     SendToScripts(message, data);
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "camera/camera/CameraProjection.h"
 #include "camera/camera/ViewportRects.h"
 #include "camera/culling/CullingParameters.h"
+#include "gfx/device/GfxDeviceSetup.h"
 
 using namespace cameratest;
 
@@ -207,6 +208,32 @@ TEST_F(CameraMatrixTest, WorldToCameraFollowsTheTransformWithoutScale)
     EXPECT_TRUE(SameMatrix(camera->GetNonJitteredProjectionMatrix(), camera->GetProjectionMatrix()));
     camera->SetNonJitteredProjectionMatrix(moved);
     EXPECT_TRUE(SameMatrix(camera->GetNonJitteredProjectionMatrix(), moved));
+}
+
+// Resetting the history starts both view-projections from the camera's own matrices (without a
+// device, the projection as it is) and drops the saved non-jittered projections.
+TEST_F(CameraMatrixTest, ResettingTheHistoryStartsFromTheCurrentMatricesAndDropsSavedProjections)
+{
+    ASSERT_FALSE(IsGfxDevice()) << "the projection is taken without a device's adjustment";
+    Camera* camera = MakeCamera();
+    camera->QueryTransform()->SetPosition(Vector3f(4, -2, 7));
+    Matrix4x4f jittered = camera->GetProjectionMatrix();
+    jittered.Get(0, 2) = 0.125f;
+    camera->SetNonJitteredProjectionMatrix(jittered);
+    camera->SetStereoNonJitteredProjectionMatrix(kCameraEyeLeft, jittered);
+    Matrix4x4f stale;
+    stale.SetTranslate(Vector3f(9, 9, 9));
+    camera->SetPreviousViewProjectionMatrix(stale);
+    camera->UpdatePreviousViewProjection();
+
+    camera->ResetPreviousMatrices();
+    Matrix4x4f expected;
+    MultiplyMatrices4x4(camera->GetProjectionMatrix(), camera->GetWorldToCameraMatrix(), expected);
+    ExpectMatrixNear(camera->GetPreviousViewProjectionMatrix(), expected);
+    ExpectMatrixNear(camera->GetCurrentNonJitteredViewProjectionMatrix(), expected);
+    EXPECT_TRUE(SameMatrix(camera->GetNonJitteredProjectionMatrix(), camera->GetProjectionMatrix()));
+    EXPECT_TRUE(SameMatrix(camera->GetStereoNonJitteredProjectionMatrix(kCameraEyeLeft),
+                           camera->GetStereoProjectionMatrix(kCameraEyeLeft)));
 }
 
 TEST_F(CameraMatrixTest, LayerCullDistancesArePlanarOrSpherical)

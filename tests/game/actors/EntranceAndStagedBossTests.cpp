@@ -172,6 +172,92 @@ TEST_F(EntranceTest, OnlyTheLooseDebrisKindsFallFree)
     });
 }
 
+TEST_F(EntranceTest, OnlyAGroundContactPlaysItsState)
+{
+    ForEachCase({"Ground", "Platform", "Enemy"}, [&](const char* tag) {
+        Ref<Game::SlowMotionEntrance> entrance = NewEntrance(false);
+        Ref<TolvaEngine::BoxCollider2D> other = NewTaggedBox("Other", tag, 0, Vector3(9.0f, 100.0f, 0.0f), Vector2(64.0f, 16.0f));
+        entrance->OnCollisionEnter2D(CollisionWith(other, {}));
+        const std::vector<int32_t> expected =
+            std::string(tag) == "Ground" ? std::vector<int32_t>{Hash(Game::Text::kGroundContactState)} : std::vector<int32_t>{};
+        EXPECT_EQ(StatesOf(entrance->animator), expected) << tag;
+    });
+}
+
+TEST_F(EntranceTest, TheTrailSpawnsBesideAndAboveTheCharacter)
+{
+    Ref<Game::SlowMotionEntrance> entrance = NewEntrance(false);
+    entrance->StartCoroutine(entrance->EntranceTrail());
+    RunUntil(2.0f);
+    const std::vector<Vector3> spawned = ClonesMadeAt("Trail");
+    ASSERT_EQ(spawned.size(), 7u);
+    for (const Vector3& at : spawned)
+    {
+        const float i = at.x - 9.0f;
+        const float j = at.y - 151.0f;
+        EXPECT_EQ(i, std::floor(i));
+        EXPECT_EQ(j, std::floor(j));
+        EXPECT_GE(i, -16.0f);
+        EXPECT_LE(i, 15.0f);
+        EXPECT_GE(j, 0.0f);
+        EXPECT_LE(j, 31.0f);
+        EXPECT_EQ(at.z, 0.0f);
+    }
+}
+
+TEST_F(EntranceTest, ALandingMissingAPartStopsAtThatStep)
+{
+    // What is missing; whether the camera shook, the landing state and sound played, the dust came.
+    const struct
+    {
+        const char* missing;
+        bool shaken;
+        bool landingState;
+        size_t sounds;
+    } cases[] = {
+        {"camera shake", false, false, 0},
+        {"animator", true, false, 0},
+        {"audio source", true, true, 0},
+    };
+    ForEachCase(cases, [&](const auto& c) {
+        Ref<Game::SlowMotionEntrance> entrance = NewEntrance(false);
+        const std::string missing = c.missing;
+        Ref<TolvaEngine::Animator> animator = entrance->animator;
+        if (missing == "camera shake")
+            TolvaEngine::Object::DestroyImmediate(MainShake());
+        else if (missing == "animator")
+            entrance->animator = nullptr;
+        else
+            entrance->audioSource = nullptr;
+        TestTime::Scale() = 0.25f;
+        CameraTestTime::Smooth() = 1.0f;
+        Ref<System::Collections::IEnumerator> move = entrance->EntranceMove(609.0f, -49.0f);
+        ASSERT_TRUE(move->MoveNext());
+        // Something else slowed time after the last step: the landing puts it back first.
+        TestTime::Scale() = 0.5f;
+        EXPECT_EQ(EngineTests::Catch([&] { move->MoveNext(); }).className, "System.NullReferenceException") << missing;
+        EXPECT_EQ(TestTime::Scale(), 1.0f) << missing;
+        if (c.shaken)
+        {
+            EXPECT_TRUE(MainShake()->Shaking()) << missing;
+        }
+        const std::vector<int32_t> states =
+            c.landingState ? std::vector<int32_t>{Hash(Game::Text::kEntranceLandingState)} : std::vector<int32_t>{};
+        EXPECT_EQ(StatesOf(animator), states) << missing;
+        EXPECT_EQ(OneShots().size(), c.sounds) << missing;
+        EXPECT_EQ(Clones("LandingDust"), 0) << missing;
+    });
+}
+
+TEST_F(EntranceTest, AnEmptyDebrisListRaisesAtTheFirstDrop)
+{
+    Ref<Game::SlowMotionEntrance> entrance = NewEntrance(false);
+    entrance->debrisPrefabs = cilnat::Array<Ref<GameObject>>::New(0);
+    Ref<System::Collections::IEnumerator> rain = entrance->DebrisRain();
+    ASSERT_TRUE(rain->MoveNext()) << "the six-second wait";
+    EXPECT_EQ(EngineTests::Catch([&] { rain->MoveNext(); }).className, "System.IndexOutOfRangeException");
+}
+
 // ---- StagedBoss -----------------------------------------------------------------------------------
 TEST_F(StagedBossTest, HazardADropsAtTheFirstFrameThenEveryIntervalAndBJoinsAtStageTwo)
 {

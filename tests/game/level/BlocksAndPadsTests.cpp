@@ -253,6 +253,63 @@ TEST_F(BlockTest, TheSpringPadFollowsThePlayerUntilItsFirstBounce)
     });
 }
 
+TEST_F(BlockTest, TheSpringPadWakesWithItsOwnAnimatorAndFailsOnMissingParts)
+{
+    // Woken on a body that carries an animator, the pad plays on that one.
+    {
+        Ref<GameObject> go = NewBody("Spring");
+        Ref<Game::SpringPad> pad = go->AddComponent<Game::SpringPad>();
+        go->SetActive(true);
+        ASSERT_NE(pad->animator.Get(), nullptr);
+        EXPECT_EQ(pad->animator.Get(), go->GetComponent<TolvaEngine::Animator>().Get());
+    }
+    struct Case
+    {
+        const char* name;
+        char call;           // E entered, L left, B bounce
+        bool withCollider;   // the player's collider is passed
+        bool withAnimator;
+        bool withSource;     // the pad's object keeps its audio source
+        bool used;           // after the failed call
+        int sounds;
+    };
+    const Case cases[] = {
+        {"entered with no collider", 'E', false, true, true, false, 0},
+        {"left with no collider", 'L', false, true, true, false, 0},
+        {"a bounce with no animator has sounded and is used", 'B', true, false, true, true, 1},
+        {"a bounce with no audio source is used and plays no state", 'B', true, true, false, true, 0},
+        {"entered with no animator", 'E', true, false, true, false, 0},
+    };
+    ForEachCase(cases, [&](const Case& c) {
+        Ref<GameObject> go = NewBody("Spring");
+        Ref<Game::SpringPad> pad = go->AddComponent<Game::SpringPad>();
+        pad->bounceSound = NewClip();
+        go->SetActive(true);
+        pad->animator = c.withAnimator ? NewAnimator() : Ref<TolvaEngine::Animator>();
+        if (!c.withSource)
+            TolvaEngine::Object::DestroyImmediate(go->GetComponent<TolvaEngine::AudioSource>());
+        Ref<TolvaEngine::BoxCollider2D> player =
+            c.withCollider ? NewTagged("Player", "Player", Vector3(0, 8, 0)) : Ref<TolvaEngine::BoxCollider2D>();
+        const std::string raised = EngineTests::Catch([&] {
+                                       if (c.call == 'E')
+                                           pad->PlayerEntered(player);
+                                       else if (c.call == 'L')
+                                           pad->PlayerLeft(player);
+                                       else
+                                           pad->Bounce();
+                                   }).className;
+        EXPECT_EQ(raised, "System.NullReferenceException");
+        EXPECT_EQ(pad->used, c.used);
+        EXPECT_EQ(int(OneShots().size()), c.sounds);
+        if (c.withAnimator)
+        {
+            EXPECT_TRUE(StatesOf(pad->animator).empty());
+        }
+        OneShots().clear();
+        PlayedStates().clear();
+    });
+}
+
 TEST_F(BlockTest, APlatformPlaysTheLastOfItsCallsAndItsEventsSetPressed)
 {
     Ref<GameObject> go = NewBody("Platform");

@@ -389,4 +389,68 @@ TEST_F(FallTest, AnUntaggedObjectIgnoresItsLandingAndStart)
     EXPECT_EQ(other->get_transform()->get_localScale().x, 1.0f);
     EXPECT_EQ(other->hazardCollider.Get(), nullptr);
 }
+
+TEST_F(FallTest, AHazardMissingAPartFailsAtTheStepThatNeedsItAfterTheEarlierSteps)
+{
+    // What is taken away, and how far the landing got before it raised.
+    const struct
+    {
+        const char* missing;
+        bool landingSet;
+        size_t sounds;
+        bool poppedUp;
+        int effects;
+        bool movedLayer;
+    } rows[] = {
+        {"animator", false, 0, false, 0, false},
+        {"audioSource", true, 0, false, 0, false},
+        {"body", true, 1, false, 0, false},
+        {"collider", true, 1, true, 1, true},
+    };
+    ForEachCase(rows, [&](const auto& row) {
+        Ref<Game::FallingHazard> hazard = NewHazard("Hazard", Vector3(0, 50, 0));
+        hazard->Start();
+        const std::string missing = row.missing;
+        Ref<TolvaEngine::Animator> animator = hazard->animator;
+        if (missing == "animator")
+            hazard->animator = nullptr;
+        else if (missing == "audioSource")
+            hazard->audioSource = nullptr;
+        else if (missing == "body")
+            hazard->body = nullptr;
+        else
+            hazard->hazardCollider = nullptr;
+        Ref<TolvaEngine::BoxCollider2D> floor = NewTagged("Floor", "Ground", Vector3(0, 0, 0));
+        EXPECT_EQ(EngineTests::Catch([&] { hazard->OnCollisionEnter2D(CollisionWith(floor)); }).className,
+                  "System.NullReferenceException")
+            << missing;
+        EXPECT_FALSE(FallerRendererOn(hazard->blinkRenderer)) << missing << ": the blink starts first";
+        EXPECT_EQ(AnimatorRecordOf(animator.Get()).floats.count("HazardLanding"), row.landingSet ? 1u : 0u) << missing;
+        EXPECT_EQ(FallerPlays(hazard->landClip, 0.5f), row.sounds) << missing;
+        EXPECT_EQ(hazard->GetComponent<TolvaEngine::Rigidbody2D>()->get_velocity().y == 40.0f, row.poppedUp) << missing;
+        EXPECT_EQ(Clones("Puff"), row.effects) << missing;
+        EXPECT_EQ(hazard->get_gameObject()->get_layer() == 12, row.movedLayer) << missing;
+        EXPECT_TRUE(ColliderEnabled(hazard)) << missing;
+    });
+}
+
+TEST_F(FallTest, ADropWithoutItsColliderOrBodyRaisesAfterTheMove)
+{
+    ForEachCase({"BoxCollider2D", "Rigidbody2D"}, [&](const char* missing) {
+        Ref<Game::FallingHazard> hazard = NewHazard("Untagged", Vector3(0, 200, 0));
+        hazard->fallCountdown = 1;
+        hazard->GetComponent<TolvaEngine::BoxCollider2D>()->set_enabled(false);
+        if (std::string(missing) == "BoxCollider2D")
+            TolvaEngine::Object::DestroyImmediate(hazard->GetComponent<TolvaEngine::BoxCollider2D>());
+        else
+            TolvaEngine::Object::DestroyImmediate(hazard->GetComponent<TolvaEngine::Rigidbody2D>());
+        EXPECT_EQ(EngineTests::Catch([&] { hazard->CountdownDrop(); }).className, "System.NullReferenceException") << missing;
+        EXPECT_EQ(hazard->fallCountdown, 0) << missing;
+        EXPECT_EQ(hazard->get_transform()->get_position().y, 190.0f) << missing;
+        if (std::string(missing) == "Rigidbody2D")
+        {
+            EXPECT_TRUE(ColliderEnabled(hazard)) << "the collider came on before the body was looked for";
+        }
+    });
+}
 } // namespace GameTests

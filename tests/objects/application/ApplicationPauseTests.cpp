@@ -38,7 +38,9 @@ bool gCancelQuit = false;
 void RecordMessage(const MessageIdentifier& message, MessageData& data)
 {
     std::string text = std::string("send:") + message.messageName;
-    if (&message != &kOnApplicationQuit)
+    if (&message != &kOnApplicationQuit && data.type != TypeOf<bool>())
+        text += "(untyped)";
+    else if (&message != &kOnApplicationQuit)
         text += data.boolData ? "(true)" : "(false)";
     gPauseEvents.push_back(text);
     if (&message == &kOnApplicationQuit && gCancelQuit)

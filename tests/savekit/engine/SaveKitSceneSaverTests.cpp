@@ -25,6 +25,9 @@
 #include "savekit/io/SaveKitWriter.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
 #include "savekit/settings/SaveKitIdentifier.h"
+#include "objects/application/ApplicationPause.h"
+#include "scripting/behaviour/MonoBehaviour.h"
+#include "scripting/runtime/ScriptingRuntime.h"
 
 namespace EngineTests
 {
@@ -169,6 +172,133 @@ TEST_F(SceneSaverTest, AMemberFindsTheTypeItsCurrentTypeNameNames)
     }
     member->typeName = Str("No.Such.Type");
     EXPECT_EQ(member->GetMemberType().Get(), nullptr);
+}
+
+// The save and load triggers pick the messages that act; other values never act.
+TEST_F(SceneSaverTest, TheTriggersChooseWhichMessagesSaveAndLoad)
+{
+    enum Message
+    {
+        kStart,
+        kResume,
+        kPause,
+        kQuit,
+        kDestroy,
+    };
+    auto* native = static_cast<::MonoBehaviour*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(m_Saver.Get())));
+    ASSERT_NE(native, nullptr);
+    // The pause message as the application sends it, handed to the saver's script.
+    static ::MonoBehaviour* sReceiver;
+    sReceiver = native;
+    SetApplicationMessageSender([](const MessageIdentifier& message, MessageData& data) {
+        sReceiver->HandleNativeMessage(message.messageID, data);
+    });
+    auto deliver = [&](Message message) {
+        if (message == kStart)
+            native->CallMethodByName("Start");
+        else if (message == kResume || message == kPause)
+            SendApplicationPauseMessage(message == kPause);
+        else if (message == kQuit)
+            native->CallMethodByName("OnApplicationQuit");
+        else
+            TolvaEngine::Object::DestroyImmediate(m_Saver->get_gameObject());
+    };
+    const struct
+    {
+        bool load;      // the row sets loadTrigger (saveTrigger never acts), else saveTrigger
+        int32_t trigger;
+        Message message;
+        bool acts;
+    } rows[] = {
+        {true, 0, kStart, true},   {true, 0, kResume, false}, {true, 1, kResume, true}, {true, 1, kStart, false},
+        {true, 1, kPause, false},  {true, 2, kStart, false},  {true, 2, kResume, false},
+        {false, 0, kQuit, true},   {false, 0, kPause, false}, {false, 0, kResume, false}, {false, 1, kPause, true},
+        {false, 1, kQuit, false},  {false, 1, kResume, false}, {false, 2, kQuit, false}, {false, 2, kPause, false},
+        {false, 3, kQuit, false},  {false, 3, kPause, false},
+        {false, 2, kDestroy, true}, // last: the saver is gone after it
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << (row.load ? "load" : "save") << " trigger " << row.trigger << " message " << int(row.message));
+        m_Saver->loadTrigger = row.load ? row.trigger : 2;
+        m_Saver->saveTrigger = row.load ? 3 : row.trigger;
+        if (row.load)
+        {
+            m_B->get_gameObject()->set_name(Str("B"));
+            m_Saver->Save();
+            m_B->get_gameObject()->set_name(Str("B moved"));
+            deliver(row.message);
+            EXPECT_EQ(Text(m_B->get_gameObject()->get_name()), row.acts ? "B" : "B moved");
+            continue;
+        }
+        std::filesystem::remove(SavePath());
+        deliver(row.message);
+        EXPECT_EQ(std::filesystem::exists(SavePath()), row.acts);
+    }
+    SetApplicationMessageSender(nullptr);
+    EXPECT_TRUE(SaveKitLoggedErrors().empty()) << SaveKitLoggedErrors()[0];
+}
+
+// A saved object's awake registers a prefab instance's root (with a new id when it has none or
+// is a copy of a live object); scene objects come only through the saver's list.
+TEST_F(SceneSaverTest, SavedObjectsRegisterThemselvesAtAwakeByTheirKind)
+{
+    const struct
+    {
+        const char* label;
+        const char* id;
+        const char* prefabId;
+        bool awokenBefore;
+        bool parented;
+        bool withSaver;
+        bool registered;
+        bool newId;
+        bool awoken;
+    } rows[] = {
+        {"scene object without id", "", "", false, false, true, false, false, false},
+        {"prefab root without id", "", "Q", false, false, true, true, true, true},
+        {"prefab root with id", "given-id", "Q", false, false, true, true, false, true},
+        {"copy of a live prefab root", "given-id", "Q", true, false, true, true, true, true},
+        {"prefab child", "given-id", "Q", false, true, true, false, false, true},
+        {"scene object with id", "given-id", "", false, false, true, false, false, true},
+        {"prefab root without id and no saver", "", "Q", false, false, false, false, false, false}, // last: removes the saver
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.label);
+        Ref<GameObject> made = NewGameObject("Woken");
+        made->SetActive(false);
+        if (row.parented)
+            made->get_transform()->SetParent(m_C->get_transform(), false);
+        Ref<SaveKitSavedObject> saved = made->AddComponent<SaveKitSavedObject>();
+        saved->id = Str(row.id);
+        saved->prefabId = Str(row.prefabId);
+        saved->awoken = row.awokenBefore;
+        if (!row.withSaver)
+        {
+            m_Saver->saveTrigger = 3;
+            TolvaEngine::Object::DestroyImmediate(m_Saver->get_gameObject());
+            SaveKitSceneSaver::instance = nullptr;
+        }
+        made->SetActive(true);
+        const std::string id = Text(saved->id);
+        EXPECT_EQ(saved->awoken, row.awoken);
+        if (row.newId)
+        {
+            EXPECT_EQ(id.size(), 22u);
+            EXPECT_NE(id, row.id);
+            EXPECT_EQ(id.find_first_of("/+="), std::string::npos) << id;
+        }
+        else
+        {
+            EXPECT_EQ(id, row.id);
+        }
+        if (row.withSaver)
+        {
+            EXPECT_EQ(m_Saver->FindById(saved->id).Get() == saved.Get() && !id.empty(), row.registered);
+            EXPECT_EQ(m_Saver->objectsByTransform->ContainsKey(made->get_transform()), row.registered);
+        }
+    }
 }
 
 TEST_F(SceneSaverTest, SavedObjectsComeBackAndAnUnsavedParentIsWrittenForItsSavedChild)
