@@ -13,10 +13,14 @@
 #include "api/attributes/SerializePrivateVariables.h"
 #include "api/attributes/SpaceAttribute.h"
 #include "api/attributes/TextAreaAttribute.h"
+#include "api/math/Quaternion.h"
 #include "api/math/Vector2.h"
+#include "api/math/Vector3.h"
+#include "api/rendering/Sprite.h"
 #include "api/transforms/RectTransform.h"
 #include "api/ui/Canvas.h"
 #include "cilnat/Runtime.h"
+#include "cilnat/System/DefaultMemberAttribute.h"
 #include "cilnat/System/Reflection.h"
 
 using namespace ApiTests;
@@ -56,11 +60,38 @@ TEST(ApiAttributes, HeaderFileChecksItsHeader)
     EXPECT_FALSE(header->get_IsSystemHeader());
     EXPECT_EQ(cilnat::NewObject<HeaderFileAttribute>()->header.Get(), nullptr);
 
-    // The bound value types carry theirs.
-    Ref<System::Array> found = TypeOps::GetCustomAttributes(TypeOps::Of<TolvaEngine::Vector3>(),
-                                                            TypeOps::Of<HeaderFileAttribute>(), false);
-    EXPECT_EQ(Utf8(Only<HeaderFileAttribute>(found)->header), "Runtime/Math/Vector3.h");
+    // The bound types carry theirs.
+    struct Case
+    {
+        cilnat::ClassInfo* klass;
+        const char* header;
+    };
+    for (const Case& c : {Case{cilnat::ClassOf<TolvaEngine::Vector3>(), "Runtime/Math/Vector3.h"},
+                          Case{cilnat::ClassOf<TolvaEngine::Quaternion>(), "Runtime/Math/Quaternion.h"},
+                          Case{TolvaEngine::Sprite::StaticClass(), "Runtime/Graphics/SpriteFrame.h"}})
+    {
+        SCOPED_TRACE(c.header);
+        Ref<System::Array> found = TypeOps::GetCustomAttributes(TypeOps::Of(c.klass), TypeOps::Of<HeaderFileAttribute>(), false);
+        Ref<HeaderFileAttribute> attribute = Only<HeaderFileAttribute>(found);
+        ASSERT_NE(attribute.Get(), nullptr);
+        EXPECT_EQ(Utf8(attribute->header), c.header);
+    }
     EXPECT_EQ(TypeOps::GetCustomAttributes(TypeOps::Of<TolvaEngine::Vector2>(), TypeOps::Of<HeaderFileAttribute>(), false)->Length(), 0);
+}
+
+// Vector3 and Quaternion name their indexer "Item"; a type without an indexer names none.
+TEST(ApiAttributes, IndexedValueTypesNameTheirIndexer)
+{
+    using System::Reflection::DefaultMemberAttribute;
+    for (cilnat::ClassInfo* klass : {cilnat::ClassOf<TolvaEngine::Vector3>(), cilnat::ClassOf<TolvaEngine::Quaternion>()})
+    {
+        SCOPED_TRACE(klass->fullName);
+        Ref<DefaultMemberAttribute> member =
+            Only<DefaultMemberAttribute>(TypeOps::GetCustomAttributes(TypeOps::Of(klass), TypeOps::Of<DefaultMemberAttribute>(), false));
+        ASSERT_NE(member.Get(), nullptr);
+        EXPECT_EQ(Utf8(member->get_MemberName()), "Item");
+    }
+    EXPECT_EQ(TypeOps::GetCustomAttributes(TypeOps::Of<TolvaEngine::Vector2>(), TypeOps::Of<DefaultMemberAttribute>(), false)->Length(), 0);
 }
 
 TEST(ApiAttributes, NativeClassNameNamesTheEngineClass)

@@ -200,6 +200,30 @@ TEST_F(ReflectionProbeTest, TimeSlicingSpreadsARenderOverFrames)
     }
 }
 
+// The device's value for a probe enters the capture key: probes the device tells apart get
+// capture records of their own, probes it gives one value share a freed record.
+TEST_F(ReflectionProbeTest, TheDevicesProbeValueDecidesWhetherCapturesShareARecord)
+{
+    const struct
+    {
+        bool sharedValue;
+        size_t records;
+    } cases[] = {{false, 2}, {true, 1}};
+    for (const auto& entry : cases)
+    {
+        GetReflectionProbes()->ReleaseFreeCaptures(true);
+        if (entry.sharedValue)
+            Device().SetReflectionProbeCaptureValue(7);
+        for (const char* name : {"First", "Second"})
+        {
+            ReflectionProbe& probe = AddProbe(name);
+            GetReflectionProbes()->RequestRender(probe, kReflectionProbeNoTimeSlicing, nullptr, false);
+            EXPECT_EQ(FramesToFinish(probe), 1) << name;
+        }
+        EXPECT_EQ(GetReflectionProbes()->GetCapturePoolSize(), entry.records) << "shared value " << entry.sharedValue;
+    }
+}
+
 TEST_F(ReflectionProbeTest, RequestsWhileARenderIsPendingShareItUnlessForced)
 {
     ReflectionProbes& manager = *GetReflectionProbes();

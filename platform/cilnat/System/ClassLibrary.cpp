@@ -20,6 +20,7 @@
 #include "cilnat/System/Collections/IEnumerator.h"
 #include "cilnat/System/Collections/NonGeneric.h"
 #include "cilnat/System/DateTime.h"
+#include "cilnat/System/DefaultMemberAttribute.h"
 #include "cilnat/System/Diagnostics.h"
 #include "cilnat/System/Delegate.h"
 #include "cilnat/System/Guid.h"
@@ -84,6 +85,7 @@ void RegisterClassLibrary(ImageBuilder& image)
     image.Class<FlagsAttribute>("System", "FlagsAttribute", kSerializable | kTypeAttrSealed);
     image.Class<AttributeUsageAttribute>("System", "AttributeUsageAttribute", kSerializable | kTypeAttrSealed);
     image.Class<ObsoleteAttribute>("System", "ObsoleteAttribute", kSerializable | kTypeAttrSealed);
+    image.Class<Reflection::DefaultMemberAttribute>("System.Reflection", "DefaultMemberAttribute", kSerializable | kTypeAttrSealed);
     image.Class<Runtime::CompilerServices::FixedBufferAttribute>("System.Runtime.CompilerServices", "FixedBufferAttribute",
                                                                  kTypeAttrPublic | kTypeAttrSealed);
     image.Interface<IDisposable>("System", "IDisposable");

@@ -55,6 +55,7 @@
 #include "api/ui/GUIElement.h"
 #include "api/ui/GUIStateCache.h"
 #include "api/ui/Graphics.h"
+#include "cilnat/System/DefaultMemberAttribute.h"
 #include "cilnat/Registration.h"
 #include "cilnat/System/Reflection.h"
 
@@ -215,7 +216,10 @@ void RegisterCoreModule(ImageBuilder& image)
     // Math and time.
     image.Class<Mathf>("TolvaEngine", "Mathf", kStaticClass);
     image.Class<Time>("TolvaEngine", "Time", kSealed);
-    image.ValueType<Vector3>("TolvaEngine", "Vector3").Attribute<Attr<HeaderFileAttribute, Literal("Runtime/Math/Vector3.h")>>();
+    // The two indexed value types name their indexer "Item", as compilers of scripts expect.
+    image.ValueType<Vector3>("TolvaEngine", "Vector3")
+        .Attribute<Attr<System::Reflection::DefaultMemberAttribute, Literal("Item")>>()
+        .Attribute<Attr<HeaderFileAttribute, Literal("Runtime/Math/Vector3.h")>>();
     image.ValueType<Vector2>("TolvaEngine", "Vector2");
     image.ValueType<Vector4>("TolvaEngine", "Vector4");
     image.ValueType<Vector2Int>("TolvaEngine", "Vector2Int");
@@ -223,6 +227,7 @@ void RegisterCoreModule(ImageBuilder& image)
     image.ValueType<RectInt>("TolvaEngine", "RectInt");
     image.ValueType<BoundsInt>("TolvaEngine", "BoundsInt");
     image.ValueType<Quaternion>("TolvaEngine", "Quaternion")
+        .Attribute<Attr<System::Reflection::DefaultMemberAttribute, Literal("Item")>>()
         .Attribute<Attr<HeaderFileAttribute, Literal("Runtime/Math/Quaternion.h")>>();
     image.ValueType<Matrix4x4>("TolvaEngine", "Matrix4x4")
         .StaticField("zeroMatrix", &Matrix4x4Statics::zeroMatrix, kFieldAttrPrivate | kFieldAttrInitOnly)

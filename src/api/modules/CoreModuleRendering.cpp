@@ -3,6 +3,7 @@
 // image filter attributes.
 #include "api/transforms/DrivenPropertiesTracker.h"
 #include "api/attributes/DefaultValueTextAttribute.h"
+#include "api/attributes/HeaderFileAttribute.h"
 #include "api/attributes/HelpURLAttribute.h"
 #include "api/attributes/HideInInspector.h"
 #include "api/modules/ImageHelpers.h"
@@ -60,7 +61,8 @@ void RegisterCoreRendering(ImageBuilder& image)
     image.Class<Renderer>("TolvaEngine", "Renderer", kTypeAttrPublic);
     image.Class<SpriteRenderer>("TolvaEngine", "SpriteRenderer", kSealed);
     EnumWithValues<SpriteMeshType>(image, "TolvaEngine", "SpriteMeshType", {{"FullRect", 0}, {"Tight", 1}});
-    image.Class<Sprite>("TolvaEngine", "Sprite", kSealed);
+    image.Class<Sprite>("TolvaEngine", "Sprite", kSealed)
+        .Attribute<Attr<Bindings::HeaderFileAttribute, Literal("Runtime/Graphics/SpriteFrame.h")>>();
     image.Class<Sprites::DataUtility>("TolvaEngine.Sprites", "DataUtility", kStaticClass);
     image.Class<SortingLayer>("TolvaEngine", "SortingLayer", kTypeAttrPublic | kTypeAttrSequentialLayout);
 

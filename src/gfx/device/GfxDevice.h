@@ -557,6 +557,9 @@ public:
     virtual void DebugMarkerHook() {}
     virtual int32_t GetDefaultRTFormat() const { return 0; }
     virtual int32_t GetDefaultHDRRTFormat() const { return 2; }
+    // The device's part of a reflection probe's capture key: a pooled capture is reused only
+    // for the same value. Devices here keep captures apart per probe.
+    virtual uint64_t GetReflectionProbeCaptureValue(int32_t probeInstanceID) const { return uint64_t(uint32_t(probeInstanceID)); }
     virtual void* GetNativeDevicePointer() { return nullptr; }
     virtual intptr_t GetNativeTexturePointer(TextureID) { return 0; }
     virtual void* GetNativeBufferPointer(GfxBuffer*) { return nullptr; }

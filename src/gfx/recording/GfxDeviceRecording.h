@@ -49,6 +49,12 @@ public:
 
     // Every later surface storage, buffer and dynamic-buffer chunk fails to be made.
     void SetFailStorage(bool fail) { m_FailStorage = fail; }
+    // Every probe gets this capture-key value instead of its own (captures then share records).
+    void SetReflectionProbeCaptureValue(uint64_t value) { m_ProbeCaptureValue = value; m_SharedProbeCaptureValue = true; }
+    uint64_t GetReflectionProbeCaptureValue(int32_t probeInstanceID) const override
+    {
+        return m_SharedProbeCaptureValue ? m_ProbeCaptureValue : GfxDevice::GetReflectionProbeCaptureValue(probeInstanceID);
+    }
     bool GetFailStorage() const { return m_FailStorage; }
     void SetRenderSurfaceRecordSize(size_t colorSize, size_t depthSize);
     bool GetFrontFaceWinding() const { return m_FrontFaceClockwise; }
@@ -321,6 +327,8 @@ private:
     std::vector<GfxRecordedCall> m_Calls;
     GfxDeviceStateCache m_States;
     bool m_FailStorage = false;
+    bool m_SharedProbeCaptureValue = false;
+    uint64_t m_ProbeCaptureValue = 0;
     size_t m_ColorRecordSize = 56;
     size_t m_DepthRecordSize = 56;
     bool m_SRGBWrite = false;

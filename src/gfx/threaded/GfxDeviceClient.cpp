@@ -233,6 +233,11 @@ int32_t GfxDeviceClient::GetDefaultHDRRTFormat() const
     return m_RealDevice->GetDefaultHDRRTFormat();
 }
 
+uint64_t GfxDeviceClient::GetReflectionProbeCaptureValue(int32_t probeInstanceID) const
+{
+    return m_RealDevice->GetReflectionProbeCaptureValue(probeInstanceID);
+}
+
 bool GfxDeviceClient::CanMakeRenderTextures() const
 {
     return m_RealDevice->CanMakeRenderTextures();

@@ -293,6 +293,7 @@ public:
     void DebugMarkerHook() override;
     int32_t GetDefaultRTFormat() const override;
     int32_t GetDefaultHDRRTFormat() const override;
+    uint64_t GetReflectionProbeCaptureValue(int32_t probeInstanceID) const override;
     bool CanMakeRenderTextures() const override;
     void* GetNativeDevicePointer() override;
     intptr_t GetNativeTexturePointer(TextureID texture) override;

@@ -348,7 +348,8 @@ ProbeCapture& ReflectionProbes::AcquireCapture(ReflectionProbe& probe)
     const uint8_t hdrByte = hdr ? 1 : 0;
     const uint8_t srgb = colorSpace == 1 && !hdr ? 1 : 0;
     const int32_t resolution = probe.targetTexture != nullptr ? probe.targetTexture->GetWidth() : probe.resolution;
-    const uint64_t deviceValue = uint64_t(uint32_t(probe.instanceID));
+    const uint64_t deviceValue = IsGfxDevice() ? GetGfxDevice().GetReflectionProbeCaptureValue(probe.instanceID)
+                                               : uint64_t(uint32_t(probe.instanceID));
     Hash128 key;
     HashValue(deviceValue, key);
     HashValue(probe.type, key);

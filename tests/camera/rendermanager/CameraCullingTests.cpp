@@ -11,6 +11,7 @@
 #include "files/scenes/RuntimeScene.h"
 #include "files/scenes/RuntimeSceneManager.h"
 #include "graphics/mesh/Mesh.h"
+#include "graphics/scene/RendererScene.h"
 #include "graphics/quality/QualitySettings.h"
 #include "shaders/material/Material.h"
 #include "shaders/shader/Shader.h"
@@ -507,6 +508,9 @@ TEST_F(CullingJobs, CallbackRangesKeepAtLeastTheMinimumAndTheOrder)
     GlobalCallbacks::Get().rendererTypeCulled[3].Unregister(typeCallback);
     EXPECT_EQ(results.visible[kCullDynamicRenderers].size, 1200);
     EXPECT_EQ(results.willRenderObject.size(), 400u);
+    // In visible order across the ranges: every sixth node from the second on.
+    for (size_t i = 0; i < results.willRenderObject.size(); ++i)
+        EXPECT_EQ(results.willRenderObject[i], &nodes[6 * i + 1]) << i;
     EXPECT_EQ(results.rendererTypeCulled[3].size(), 1200u) << "a renderer can be in both lists";
     EXPECT_TRUE(results.rendererTypeCulled[2].empty());
 }
@@ -579,15 +583,21 @@ TEST_F(CameraCulling, RendererDestroyedByAWillRenderReceiverIsSkipped)
         go->QueryComponent<MeshFilter>()->SetSharedMesh(mesh->GetInstanceID());
     }
     const int32_t secondID = second->GetInstanceID();
+    int32_t nodesInsideTheMessage = -1;
     CameraEventHook() = [&](const std::string& message, GameObject& go) {
         if (message != "OnWillRenderObject")
             return;
         GameObject* other = dynamic_instanceID_cast<GameObject>(&go == first ? secondID : first->GetInstanceID());
         if (other != nullptr)
             DestroyObjectChecked(other);
+        nodesInsideTheMessage = GetRendererScene().GetNodeCount();
     };
+    const int32_t nodesBefore = GetRendererScene().GetNodeCount();
     RenderFrame();
     EXPECT_EQ(Events("OnWillRenderObject:").size(), 1u) << "the destroyed renderer hears nothing";
+    // The removal waits until the messages are over.
+    EXPECT_EQ(nodesInsideTheMessage, nodesBefore);
+    EXPECT_EQ(GetRendererScene().GetNodeCount(), nodesBefore - 1);
     EXPECT_EQ(Events("OnPostRender:Cam").size(), 1u);
     (void)camera;
     DestroySingleObject(mesh);

@@ -195,6 +195,18 @@ TEST_F(RollingBombTest, DropsATrailBehindItEvery015Seconds)
     });
 }
 
+// The next trail is asked for only after this one is dropped: without a trail the chain ends.
+TEST_F(RollingBombTest, WithoutATrailTheTrailChainEnds)
+{
+    Ref<RollingBomb> bomb = NewBomb(Vector3(100.0f, 30.0f, 0.0f), 1.0f, 0.0f);
+    bomb->trailPrefab = nullptr;
+    EXPECT_FALSE(bomb->IsInvoking(Str("DropTrail")));
+    const EngineTests::Raised raised = EngineTests::Catch([&] { bomb->DropTrail(); });
+    EXPECT_FALSE(raised.className.empty()) << "the missing trail is refused";
+    EXPECT_FALSE(bomb->IsInvoking(Str("DropTrail"))) << "no next trail after a failed drop";
+    EXPECT_EQ(Clones("Trail"), 0);
+}
+
 TEST_F(RollingBombTest, LeavingEveryViewAfterBeingSeenDestroysIt)
 {
     Ref<RollingBomb> unseen = NewBomb(Vector3(100.0f, 0.0f, 0.0f), 1.0f, 10.0f);

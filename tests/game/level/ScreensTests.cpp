@@ -248,6 +248,31 @@ TEST_F(ScreensTest, TheTitleTapsCountSwapAndMoveTheStageOnlyWhileItWaitsTable)
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
+TEST_F(ScreensTest, TheStageMovesOnOnlyWhileItWaitsTable)
+{
+    const struct
+    {
+        const char* stageState;
+        std::vector<int32_t> played;   // after the stage's own state
+    } rows[] = {
+        {"StageWaiting", {ScreensHash("StageNext")}},
+        {"Elsewhere", {}},
+    };
+    for (const auto& row : rows)
+    {
+        PlayedStates().clear();
+        Ref<TitleScreenDirector> director = NewGameObject("Title")->AddComponent<TitleScreenDirector>();
+        director->stageAnimator = GiveAnimator(NewGameObject("Stage"));
+        director->stageAnimator->Play(ScreensHash(row.stageState));
+        director->AdvanceStage();
+        const std::vector<int32_t> stage = ScreensStatesOf(director->stageAnimator);
+        ASSERT_FALSE(stage.empty()) << row.stageState;
+        EXPECT_EQ(std::vector<int32_t>(stage.begin() + 1, stage.end()), row.played) << row.stageState;
+        EXPECT_EQ(director->tapCount, 0) << "moving the stage on is no tap";
+    }
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
 TEST_F(ScreensTest, EachCuePlaysItsSoundAtItsVolumeWithItsStateTable)
 {
     Ref<GameObject> go = NewInactive("Cues", 0, Vector3(0, 0, 0));
@@ -361,6 +386,15 @@ TEST_F(ScreensTest, TheNewGameButtonAsksFirstUnlessItsLabelAlreadyShowsTheQuesti
     director->ConfirmNewGame(asking);
     ASSERT_EQ(SceneLoads().size(), 1u);
     EXPECT_EQ(SceneLoads()[0].scene, "NewGame");
+
+    // Without a flow manager the question still shows; the answer finds nobody to start it.
+    SceneLoads().clear();
+    director->gameFlow = nullptr;
+    Ref<TolvaEngine::UI::Text> orphan = NewRectTransform("Orphan")->get_gameObject()->AddComponent<TolvaEngine::UI::Text>();
+    director->ConfirmNewGame(orphan);
+    EXPECT_EQ(Shown(orphan), "Sure?");
+    EXPECT_EQ(EngineTests::Catch([&] { director->ConfirmNewGame(orphan); }).className, "System.NullReferenceException");
+    EXPECT_TRUE(SceneLoads().empty());
 }
 
 TEST_F(ScreensTest, ContinueAsksTheFlowManagerToPlayAndDoesNothingWithoutOne)
