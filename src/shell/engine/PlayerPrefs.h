@@ -23,7 +23,7 @@ void DeleteAll();
 bool Sync();
 
 // Told false before and true after a delete-all that scripts ask for.
-CallbackArray1<bool>& GetDeleteAllCallbacks();
+CallbackArrayWithArg<bool>& GetDeleteAllCallbacks();
 // What scripts' delete-all does: callbacks (false), DeleteAll, callbacks (true), Sync.
 void DeleteAllFromScripts();
 }
