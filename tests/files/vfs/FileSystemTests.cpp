@@ -334,6 +334,30 @@ TEST(FileSystemArchive, ArchiveFilesTakePrecedenceOverTheDevice)
     std::filesystem::remove_all(root);
 }
 
+// A lock taken with an accessor lends the accessor the locked file: it reads through it but,
+// never marked open, does not close it; the entry keeps the file until it releases the lock.
+TEST_F(FileSystemTest, ALockLendsTheLockedFileToTheAccessorWithoutGivingItAway)
+{
+    WriteFile("held", "xyz");
+    FileSystemEntry entry(P("held").c_str());
+    {
+        FileAccessor accessor;
+        ASSERT_TRUE(entry.Lock(kFileLockExclusive, &accessor));
+        EXPECT_EQ(accessor.Entry().file, entry.file);
+        char bytes[4] = {};
+        uint64_t n = 0;
+        EXPECT_TRUE(accessor.ReadAt(0, 3, bytes, &n));
+        EXPECT_EQ(std::string(bytes, size_t(n)), "xyz");
+    }
+    EXPECT_NE(entry.file, nullptr) << "the accessor's end leaves the entry's file open";
+    EXPECT_TRUE(IsFileLocked(P("held")));
+    EXPECT_TRUE(entry.Lock(kFileLockRelease, nullptr));
+    EXPECT_FALSE(IsFileLocked(P("held")));
+    FileSystemEntry unhandled;
+    FileAccessor unused;
+    EXPECT_FALSE(unhandled.Lock(kFileLockExclusive, &unused)) << "an entry without a handler cannot lock";
+}
+
 TEST_F(FileSystemTest, EntriesOverMemoryReadTheCallersBytes)
 {
     char bytes[] = "hello memory";
