@@ -36,8 +36,11 @@ public:
             before = m_RefCount--;
         if (before != 1)
             return;
+        // A class that keeps its destructor private names its SharedObject a friend.
+        const MemLabelId label = m_Label;
         T* self = static_cast<T*>(this);
-        DeleteLabelled(self, m_Label);
+        self->~T();
+        MemoryFree(self, label);
     }
 
     int32_t GetRefCount() const

@@ -239,7 +239,7 @@ bool ArchiveFileSystem::Open(FileSystemEntry& entry, FileAccessMode mode, uint32
         node.offset = found->node.offset;
         node.size = found->node.size;
         node.flags = found->node.flags;
-        reader->AddRef();
+        reader->Retain();
     }
     ArchiveReadFile* file = TOLVA_NEW(ArchiveReadFile, kMemFile)(reader, node);
     AttachEntry(entry);
