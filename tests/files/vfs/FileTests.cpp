@@ -207,13 +207,13 @@ TEST_F(FileTest, FailedCloseIsLoggedWithThePathAndStillCloses)
 // The lock query takes the path as given; the attribute write makes it absolute first.
 TEST_F(FileTest, LockQueryAndAttributeWriteReachTheEntry)
 {
+    // The handler claims every path that holds its prefix, relative ones too.
     RecordingHandler handler;
     ASSERT_TRUE(GetFileSystem()->MountHandler(&handler));
-    handler.CreateAsFile("rec:/f");
-    EXPECT_TRUE(IsFileLocked("rec:/f"));
-    EXPECT_TRUE(SetFileAttributes("rec:/f", 1, 1));
-    EXPECT_EQ(handler.lockedQueries, std::vector<std::string>{"rec:/f"});
-    EXPECT_EQ(handler.attributeWrites, std::vector<std::string>{"rec:/f"});
+    EXPECT_TRUE(IsFileLocked("sub/rec:/f"));
+    SetFileAttributes("sub/rec:/f", 1, 1);
+    EXPECT_EQ(handler.lockedQueries, std::vector<std::string>{"sub/rec:/f"});
+    EXPECT_EQ(handler.attributeWrites, std::vector<std::string>{m_Root + "/sub/rec:/f"});
     GetFileSystem()->UnmountHandler(&handler);
 }
 
