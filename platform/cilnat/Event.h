@@ -19,7 +19,7 @@ public:
         {
             Ref<System::Delegate> combined = System::Delegate::Combine(Ref<System::Delegate>(current), Ref<System::Delegate>(handler.Get()));
             D* next = static_cast<D*>(combined.Get());
-            if (__atomic_compare_exchange_n(&m_Delegate, &current, next, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+            if (Exchange(current, next))
                 return;
         }
     }
@@ -31,7 +31,7 @@ public:
         {
             Ref<System::Delegate> rest = System::Delegate::Remove(Ref<System::Delegate>(current), Ref<System::Delegate>(handler.Get()));
             D* next = static_cast<D*>(rest.Get());
-            if (__atomic_compare_exchange_n(&m_Delegate, &current, next, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+            if (Exchange(current, next))
                 return;
         }
     }
@@ -64,6 +64,15 @@ public:
 
 private:
     D* Load() const { return __atomic_load_n(&m_Delegate, __ATOMIC_ACQUIRE); }
+    // Replaces the field when it still holds current; otherwise current becomes what it holds.
+    bool Exchange(D*& current, D* next)
+    {
+        void* seen = RuntimeInterlockedCompareExchangePointer(reinterpret_cast<void**>(&m_Delegate), next, current);
+        if (seen == current)
+            return true;
+        current = static_cast<D*>(seen);
+        return false;
+    }
     D* m_Delegate;
 };
 } // namespace cilnat

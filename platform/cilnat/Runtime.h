@@ -56,6 +56,14 @@ System::Exception* CaughtExceptionAsManaged();
 // The log line of an exception no managed caller receives.
 void LogUnhandledException(System::Exception* raised);
 
+// Stores value in *location when it still holds comparand; returns what it held before (the
+// store happened exactly when that equals comparand). Full barrier, as managed code expects.
+inline void* RuntimeInterlockedCompareExchangePointer(void** location, void* value, void* comparand)
+{
+    __atomic_compare_exchange_n(location, &comparand, value, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+    return comparand;
+}
+
 // The slot of a managed wrapper of an internal call: resolves its signature on first use
 // and raises System.MissingMethodException with the signature while it stays unresolved.
 void* ResolveInternalCallOrRaise(void** slot, const char* signature);

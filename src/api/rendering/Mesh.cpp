@@ -153,15 +153,18 @@ void Mesh::SetVertices(Ref<ListOf<Vector3>> inVertices) { SetListForChannel(Chan
 void Mesh::SetNormals(Ref<ListOf<Vector3>> inNormals) { SetListForChannel(Channel::Normal, inNormals); }
 void Mesh::SetTangents(Ref<ListOf<Vector4>> inTangents) { SetListForChannel(Channel::Tangent, inTangents); }
 void Mesh::SetColors(Ref<ListOf<Color32>> inColors) { SetListForChannel(Channel::Color, Format::Color, 1, inColors); }
-void Mesh::SetUVs(int32_t channel, Ref<ListOf<Vector2>> uvs)
+template<class T>
+void Mesh::SetUvsImpl(int32_t uvIndex, int32_t dim, Ref<ListOf<T>> uvs)
 {
-    if (channel < 0 || channel > 3)
+    if (uvIndex < 0 || uvIndex > 3)
     {
         Debug::LogError(System::String::New("The uv index is invalid (must be in [0..3])"));
         return;
     }
-    SetListForChannel(GetUVChannel(channel), Format::Float, 2, uvs);
+    SetListForChannel(GetUVChannel(uvIndex), Format::Float, dim, uvs);
 }
+
+void Mesh::SetUVs(int32_t channel, Ref<ListOf<Vector2>> uvs) { SetUvsImpl(channel, 2, uvs); }
 
 // ---- Skinning and sub-meshes ---------------------------------------------------------------------
 Ref<cilnat::Array<BoneWeight>> Mesh::get_boneWeights()

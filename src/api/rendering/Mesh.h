@@ -151,6 +151,10 @@ private:
     void SetListForChannel(InternalShaderChannel channel, InternalVertexChannelType format, int32_t dim, cilnat::Ref<ListOf<T>> values);
     template<class T>
     void SetListForChannel(InternalShaderChannel channel, cilnat::Ref<ListOf<T>> values);
+    // Texture coordinate set uvIndex (0 to 3) from a list of dim-float values; an index
+    // outside that range is logged and changes nothing.
+    template<class T>
+    void SetUvsImpl(int32_t uvIndex, int32_t dim, cilnat::Ref<ListOf<T>> uvs);
     // Whether a sub-mesh may be read or written; logs why not.
     bool CheckCanAccessSubmesh(int32_t submesh, bool errorAboutTriangles);
     void PrintErrorCantAccessIndices();

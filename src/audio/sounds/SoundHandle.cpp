@@ -48,20 +48,20 @@ void LogSoundPlayFailure(sound::Result result, const SoundHandle::Instance& inst
 SoundHandle::SoundHandle(Instance* instance) : m_Data(instance != nullptr ? instance->m_Block : nullptr)
 {
     if (m_Data != nullptr)
-        m_Data->Retain();
+        m_Data->AddRef();
 }
 
 SoundHandle::SoundHandle(const SoundHandle& other) : m_Data(other.m_Data)
 {
     if (m_Data != nullptr)
-        m_Data->Retain();
+        m_Data->AddRef();
 }
 
 SoundHandle& SoundHandle::operator=(const SoundHandle& other)
 {
     AssertAudioMainThread("void SoundHandle::operator=(const SoundHandle &)");
     if (other.m_Data != nullptr)
-        other.m_Data->Retain();
+        other.m_Data->AddRef();
     Drop();
     m_Data = other.m_Data;
     return *this;

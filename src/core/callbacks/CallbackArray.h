@@ -105,7 +105,7 @@ private:
 
 typedef CallbackArrayBase<> CallbackArray;
 template<typename A1>
-using CallbackArray1 = CallbackArrayBase<A1>;
+using CallbackArrayWithArg = CallbackArrayBase<A1>;
 template<typename A1, typename A2>
 using CallbackArray2 = CallbackArrayBase<A1, A2>;
 template<typename A1, typename A2, typename A3>

@@ -38,17 +38,17 @@ struct GlobalCallbacks
     // Scene handles are the int32 handles of runtime scenes.
     // After a load that replaced the loaded scenes, once the new scene is integrated.
     CallbackArray afterReplacingSceneLoad;
-    CallbackArray1<int32_t> sceneUnloaded;
+    CallbackArrayWithArg<int32_t> sceneUnloaded;
     // After the replaced scenes' objects are destroyed.
     CallbackArray afterUnloadedSceneObjectsDestroyed;
     // On the preload thread, each time it wakes for work.
     CallbackArray preloadThreadWake;
     CallbackArray3<int32_t, LoadedObjectQueues&, int32_t> sceneLoadedBeforeAwake; // scene, awake queue, mode
     CallbackArray3<int32_t, LoadedObjectQueues&, int32_t> sceneLoadedAfterAwake;
-    CallbackArray1<GameObject*> rootGameObjectAddedToScene;
-    CallbackArray1<UnusedAssetCollector&> collectUnusedAssetRoots;
+    CallbackArrayWithArg<GameObject*> rootGameObjectAddedToScene;
+    CallbackArrayWithArg<UnusedAssetCollector&> collectUnusedAssetRoots;
     // Every newly built script message cache; listeners may set its animation flags.
-    CallbackArray1<ScriptClassCacheMarks&> scriptCacheBuilt;
+    CallbackArrayWithArg<ScriptClassCacheMarks&> scriptCacheBuilt;
     // At the end of a scene load, before the post-load updates.
     CallbackArray sceneIntegrationFinished;
 
@@ -75,7 +75,7 @@ struct GlobalCallbacks
     CallbackArray audioConfigurationReset;
     // (state, session id, elapsed milliseconds) of the analytics session.
     CallbackArray3<int32_t, uint64_t, uint64_t> analyticsSessionStateChanged;
-    CallbackArray1<bool> pauseStateChanged; // true when paused
+    CallbackArrayWithArg<bool> pauseStateChanged; // true when paused
     CallbackArray lowMemory;
     // At the start of PlayerCleanup once the quit goes ahead.
     CallbackArray playerQuitting;
@@ -85,8 +85,8 @@ struct GlobalCallbacks
     CallbackArray beforeFirstSceneLoad;
 
     // Cameras and culling.
-    CallbackArray1<Camera&> beforeCameraRender;
-    CallbackArray1<Camera&> beforeStandaloneCameraRender;
+    CallbackArrayWithArg<Camera&> beforeCameraRender;
+    CallbackArrayWithArg<Camera&> beforeStandaloneCameraRender;
     // After every camera and shadow-caster culling: (culling output, culling parameters).
     CallbackArray2<CullResults&, const CullingParameters&> cullingFinished;
     // Per renderer type: (renderers, count, camera rendering parameters, world-to-camera).
@@ -107,9 +107,9 @@ struct GlobalCallbacks
     CallbackArray lightProbesChanged;
     // Repeatedly while a loaded scene is integrated or the preload thread is waited for:
     // (still busy).
-    CallbackArray1<bool> loadingWaitTick;
+    CallbackArrayWithArg<bool> loadingWaitTick;
     // The device's event dispatch, before native plug-ins get it: (event type; 0 initialises).
-    CallbackArray1<int32_t> gfxDeviceEvent;
+    CallbackArrayWithArg<int32_t> gfxDeviceEvent;
 
     // Managed class and method handles are about to become invalid (runtime shutdown):
     // caches keyed by them empty themselves here.

@@ -5,33 +5,13 @@
 #include <atomic>
 #include <cstdint>
 
-#include "core/memory/MemoryManager.h"
+#include "core/memory/SharedObject.h"
 
-class WeakPtrSharedData
+class WeakPtrSharedData : public SharedObject<WeakPtrSharedData, true>
 {
 public:
-    explicit WeakPtrSharedData(MemLabelId label) : m_Label(label.identifier), m_RefCount(1) {}
+    explicit WeakPtrSharedData(MemLabelId label) : SharedObject(label) {}
     virtual ~WeakPtrSharedData() = default;
-    WeakPtrSharedData(const WeakPtrSharedData&) = delete;
-    WeakPtrSharedData& operator=(const WeakPtrSharedData&) = delete;
-
-    void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
-    void Release()
-    {
-        if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        {
-            const MemLabelId label{m_Label};
-            this->~WeakPtrSharedData();
-            MemoryFree(this, label);
-        }
-    }
-
-    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
-    MemLabelId GetLabel() const { return MemLabelId{m_Label}; }
-
-private:
-    int32_t m_Label;
-    std::atomic<int32_t> m_RefCount;
 };
 
 // The block for one target type: adds the target pointer.
@@ -67,13 +47,13 @@ public:
     explicit WeakPtr(WeakPtrSharedDataOf<T>* data) : m_Data(data)
     {
         if (m_Data)
-            m_Data->Retain();
+            m_Data->AddRef();
     }
     WeakPtr(const WeakPtr& o) : WeakPtr(o.m_Data) {}
     WeakPtr& operator=(const WeakPtr& o)
     {
         if (o.m_Data)
-            o.m_Data->Retain();
+            o.m_Data->AddRef();
         if (m_Data)
             m_Data->Release();
         m_Data = o.m_Data;

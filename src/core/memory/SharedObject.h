@@ -39,8 +39,12 @@ public:
         {
             return false;
         }
+        // Destroyed here rather than through DeleteLabelled, so that a record that keeps its
+        // destructor private need only name its SharedObject a friend.
         const MemLabelId label = m_Label;
-        DeleteLabelled(static_cast<T*>(this), label);
+        T* self = static_cast<T*>(this);
+        self->~T();
+        MemoryFree(self, label);
         return true;
     }
 
@@ -54,7 +58,8 @@ public:
     MemLabelId GetMemLabel() const { return m_Label; }
 
 protected:
-    ~SharedObject() = default;
+    // Virtual: every shared record is destroyed through the base its holders know.
+    virtual ~SharedObject() = default;
 
 private:
     MemLabelId m_Label;

@@ -61,7 +61,7 @@ struct ArchiveStorageReader::CachedBlock
 };
 
 ArchiveStorageReader::ArchiveStorageReader(MemLabelId label)
-    : m_Label(label), m_RefCount(1), m_Blocks(kMemFile), m_Nodes(kMemFile), m_UncompressedStarts(kMemFile),
+    : ThreadSharedObject(label), m_Blocks(kMemFile), m_Nodes(kMemFile), m_UncompressedStarts(kMemFile),
       m_CompressedStarts(kMemFile), m_DirectoryKnown(false), m_DirectorySearchAbandoned(false), m_ArchivePath(kMemFile), m_Source(nullptr),
       m_CloseWhenIdle(true), m_DataOffset(0), m_OpenCount(0), m_NamePrefix(kMemFile), m_MountDirectory(kMemFile),
       m_Skip8(false), m_Cache(kMemFile), m_StampCounter(0)
@@ -85,16 +85,6 @@ ArchiveStorageReader::~ArchiveStorageReader()
             m_Source->Close();
         DeleteLabelled(m_Source, kMemFile);
         m_Source = nullptr;
-    }
-}
-
-void ArchiveStorageReader::ReleaseRef()
-{
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-    {
-        MemLabelId label = m_Label;
-        this->~ArchiveStorageReader();
-        MemoryFree(this, label);
     }
 }
 

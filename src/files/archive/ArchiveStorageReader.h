@@ -8,6 +8,7 @@
 
 #include "core/containers/dynamic_array.h"
 #include "core/memory/MemLabel.h"
+#include "core/memory/SharedObject.h"
 #include "core/strings/String.h"
 #include "core/threads/Mutex.h"
 #include "files/archive/ArchiveFormat.h"
@@ -33,16 +34,15 @@ enum ArchiveBlockStatus : int
 
 inline constexpr uint32_t kArchiveStreamWindowSize = 65536;
 
-class ArchiveStorageReader
+class ArchiveStorageReader : public ThreadSharedObject<ArchiveStorageReader>
 {
 public:
     // One reference; header defaults; close when idle set.
     explicit ArchiveStorageReader(MemLabelId label);
 
-    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
     // Drops a reference; the last one destroys the reader with the label it was made with.
-    void ReleaseRef();
-    int RefCount() const { return m_RefCount.load(); }
+    // (Release below is the open file's, as Acquire's counterpart.)
+    void ReleaseRef() { ThreadSharedObject::Release(); }
 
     // Parses the archive's header at startOffset. The reader takes ownership of the source
     // (allocated with kMemFile); archivePath names the archive in messages. Returns
@@ -85,7 +85,8 @@ public:
 
 private:
     struct CachedBlock;
-    ~ArchiveStorageReader();
+    friend class SharedObject<ArchiveStorageReader, true>;
+    ~ArchiveStorageReader() override;
 
     int ReadHeaderFields(ArchiveFieldReader& reader, uint64_t startOffset);
     int ReadTolvaFSHeader(ArchiveFieldReader& reader, uint64_t startOffset);
@@ -106,9 +107,6 @@ private:
     bool ReadRaw(uint64_t position, uint64_t count, void* buffer, uint64_t* bytesRead);
     void FeedDirectoryParser(uint64_t offset, const uint8_t* bytes, uint64_t length);
     bool TryReadDirectory(const uint8_t* bytes, uint64_t length);
-
-    MemLabelId m_Label;
-    std::atomic<int32_t> m_RefCount;
 
     ArchiveHeader m_Header;
     uint8_t m_Hash[kArchiveHashSize];

@@ -4,19 +4,6 @@
 #include "core/memory/MemoryManager.h"
 #include "files/memory/MemoryFileSystem.h"
 
-void MemoryFileData::Release()
-{
-    // The release half publishes this owner's last writes; the acquire half, on the final
-    // drop, makes every other owner's writes visible before the delete. No separate fence
-    // is needed (and the thread sanitizer cannot follow one).
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-    {
-        MemoryFileData* self = this;
-        const MemLabelId label = m_Label;
-        TOLVA_DELETE(self, label);
-    }
-}
-
 // ---------------------------------------------------------------------------------------
 MultiBlocksMemoryFileData::MultiBlocksMemoryFileData(MemLabelId label, uint64_t blockSize)
     : MemoryFileData(label), m_BlockLabel(label), m_BlockSize(blockSize ? blockSize : kDefaultBlockSize), m_Size(0)
@@ -197,18 +184,18 @@ SingleBlockMemoryFileData::SingleBlockMemoryFileData(MemLabelId label, void* byt
 SingleBlockMemoryFileData::~SingleBlockMemoryFileData()
 {
     if (m_Owns && m_Data)
-        TOLVA_FREE(Label(), m_Data);
+        TOLVA_FREE(GetMemLabel(), m_Data);
 }
 
 void SingleBlockMemoryFileData::Reserve(uint64_t capacity)
 {
     if (capacity <= m_Capacity && m_Owns)
         return;
-    uint8_t* fresh = static_cast<uint8_t*>(TOLVA_MALLOC(Label(), size_t(capacity)));
+    uint8_t* fresh = static_cast<uint8_t*>(TOLVA_MALLOC(GetMemLabel(), size_t(capacity)));
     if (m_Data && m_Size)
         memcpy(fresh, m_Data, size_t(std::min(m_Size, capacity)));
     if (m_Owns && m_Data)
-        TOLVA_FREE(Label(), m_Data);
+        TOLVA_FREE(GetMemLabel(), m_Data);
     m_Data = fresh;
     m_Capacity = capacity;
     m_Owns = true;
@@ -287,7 +274,7 @@ MemoryFile::MemoryFile(MemLabelId label, MemoryFileData* data, FileAccessMode mo
     : m_Data(data), m_Mode(mode), m_Position(0)
 {
     if (m_Data)
-        m_Data->Retain();
+        m_Data->AddRef();
     else
         m_Data = TOLVA_NEW(MultiBlocksMemoryFileData, label)(label, MultiBlocksMemoryFileData::kDefaultBlockSize);
 }

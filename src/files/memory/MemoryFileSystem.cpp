@@ -26,7 +26,7 @@ MemoryFileSystem::MemoryFileSystem(const char* prefix) : m_Prefix(prefix ? prefi
 {
     if (!m_Prefix.empty() && m_Prefix.back() == '/')
         m_Prefix.resize(m_Prefix.size() - 1);
-    m_Nodes[PathString()] = TOLVA_NEW(Node, kMemFile)();
+    m_Nodes[PathString()] = TOLVA_NEW(MemoryFileNode, kMemFile)();
 }
 
 MemoryFileSystem::~MemoryFileSystem()
@@ -54,19 +54,19 @@ PathString MemoryFileSystem::KeyOf(const char* path) const
     return key;
 }
 
-MemoryFileSystem::Node* MemoryFileSystem::FindNode(const PathString& key)
+MemoryFileSystem::MemoryFileNode* MemoryFileSystem::FindNode(const PathString& key)
 {
     auto it = m_Nodes.find(key);
     return it == m_Nodes.end() ? nullptr : it->second;
 }
 
-MemoryFileSystem::Node* MemoryFileSystem::MakeNode(const char* path, bool asFile)
+MemoryFileSystem::MemoryFileNode* MemoryFileSystem::MakeNode(const char* path, bool asFile)
 {
     const PathString key = KeyOf(path);
     auto [it, inserted] = m_Nodes.emplace(key, nullptr);
     if (!inserted)
         return it->second;
-    Node* node = TOLVA_NEW(Node, kMemFile)();
+    MemoryFileNode* node = TOLVA_NEW(MemoryFileNode, kMemFile)();
     if (asFile)
         node->data = TOLVA_NEW(MultiBlocksMemoryFileData, kMemFile)(kMemFile, MultiBlocksMemoryFileData::kDefaultBlockSize);
     // The name keeps the letters as this call wrote them.
@@ -84,7 +84,7 @@ MemoryFileSystem::Node* MemoryFileSystem::MakeNode(const char* path, bool asFile
 
 void MemoryFileSystem::RemoveNode(NodeMap::iterator it)
 {
-    Node* node = it->second;
+    MemoryFileNode* node = it->second;
     if (node->data)
         node->data->Release();
     TOLVA_DELETE(node, kMemFile);
@@ -98,7 +98,7 @@ bool MemoryFileSystem::Open(FileSystemEntry& entry, FileAccessMode mode, uint32_
         Mutex::AutoLock lock(m_Mutex);
         if (mode == kFileRead)
         {
-            Node* node = FindNode(KeyOf(entry.path));
+            MemoryFileNode* node = FindNode(KeyOf(entry.path));
             if (node == nullptr || (node->data && node->openState == kNodeWriting))
                 return false;
             node->openState = kNodeReading;
@@ -106,7 +106,7 @@ bool MemoryFileSystem::Open(FileSystemEntry& entry, FileAccessMode mode, uint32_
         }
         else if (mode == kFileWrite || mode == kFileReadWrite || mode == kFileAppend)
         {
-            Node* node = MakeNode(entry.path, true);
+            MemoryFileNode* node = MakeNode(entry.path, true);
             if (node->data == nullptr || node->openState == kNodeWriting)
                 return false;
             if (node->copyOnWrite)
@@ -151,9 +151,9 @@ bool MemoryFileSystem::Close(FileSystemEntry& entry)
     entry.file = nullptr;
     entry.error = kFileErrorNone;
     Mutex::AutoLock lock(m_Mutex);
-    if (Node* node = FindNode(KeyOf(entry.path)))
+    if (MemoryFileNode* node = FindNode(KeyOf(entry.path)))
     {
-        if (node->data == nullptr || node->data->RefCount() == 1)
+        if (node->data == nullptr || node->data->GetRefCount() == 1)
             node->openState = kNodeClosed;
     }
     return true;
@@ -206,7 +206,7 @@ uint64_t MemoryFileSystem::Size(FileSystemEntry& entry)
     if (MemoryFile* f = OpenFileOf(entry))
         return f->Size();
     Mutex::AutoLock lock(m_Mutex);
-    Node* node = FindNode(KeyOf(entry.path));
+    MemoryFileNode* node = FindNode(KeyOf(entry.path));
     return node && node->data ? node->data->Size() : 0;
 }
 
@@ -237,35 +237,35 @@ const char* MemoryFileSystem::GetLastPathComponent(const char* path) { return Pa
 bool MemoryFileSystem::IsDirectory(const char* path)
 {
     Mutex::AutoLock lock(m_Mutex);
-    Node* node = FindNode(KeyOf(path));
+    MemoryFileNode* node = FindNode(KeyOf(path));
     return node && node->data == nullptr;
 }
 
 bool MemoryFileSystem::HasAttribute4(const char* path)
 {
     Mutex::AutoLock lock(m_Mutex);
-    Node* node = FindNode(KeyOf(path));
+    MemoryFileNode* node = FindNode(KeyOf(path));
     return node && (node->attributes & 0x4) != 0;
 }
 
 int64_t MemoryFileSystem::GetModificationTime(const char* path)
 {
     Mutex::AutoLock lock(m_Mutex);
-    Node* node = FindNode(KeyOf(path));
+    MemoryFileNode* node = FindNode(KeyOf(path));
     return node ? node->modificationTime : 0;
 }
 
 bool MemoryFileSystem::IsLocked(const char* path)
 {
     Mutex::AutoLock lock(m_Mutex);
-    Node* node = FindNode(KeyOf(path));
+    MemoryFileNode* node = FindNode(KeyOf(path));
     return node && node->data && node->openState == kNodeWriting;
 }
 
 bool MemoryFileSystem::SetAttributes(const char* path, uint32_t mask, uint32_t value)
 {
     Mutex::AutoLock lock(m_Mutex);
-    Node* node = FindNode(KeyOf(path));
+    MemoryFileNode* node = FindNode(KeyOf(path));
     if (node == nullptr)
         return false;
     node->attributes = value | (node->attributes & ~mask);
@@ -342,17 +342,17 @@ bool MemoryFileSystem::Copy(const char* from, const char* to)
     const PathString fromKey = KeyOf(from);
     const PathString toKey = KeyOf(to);
     Mutex::AutoLock lock(m_Mutex);
-    Node* source = FindNode(fromKey);
+    MemoryFileNode* source = FindNode(fromKey);
     if (source == nullptr || source->data == nullptr || source->openState == kNodeWriting)
         return false;
     // Copying a file onto itself must not drop the only reference to its data.
     if (fromKey == toKey)
         return true;
-    Node* existing = FindNode(toKey);
+    MemoryFileNode* existing = FindNode(toKey);
     if (existing && (existing->data == nullptr || existing->openState == kNodeWriting))
         return false;  // a folder, or a file being written
-    Node* destination = existing ? existing : MakeNode(to, true);
-    source->data->Retain();
+    MemoryFileNode* destination = existing ? existing : MakeNode(to, true);
+    source->data->AddRef();
     if (destination->data)
         destination->data->Release();
     destination->data = source->data;
@@ -368,8 +368,8 @@ bool MemoryFileSystem::Move(FileSystemEntry& from, FileSystemEntry& to)
     if (fromKey.empty())
         return false;
     Mutex::AutoLock lock(m_Mutex);
-    Node* source = FindNode(fromKey);
-    Node* destination = FindNode(toKey);
+    MemoryFileNode* source = FindNode(fromKey);
+    MemoryFileNode* destination = FindNode(toKey);
     if (source == nullptr)
         return false;
     if (destination && (destination->data == nullptr || destination == source || destination->openState == kNodeWriting))
@@ -388,7 +388,7 @@ bool MemoryFileSystem::Move(FileSystemEntry& from, FileSystemEntry& to)
     }
     for (const PathString& key : keys)
     {
-        Node* node = FindNode(key);
+        MemoryFileNode* node = FindNode(key);
         if (node->data && node->openState == kNodeWriting)
             return false;
     }
@@ -396,13 +396,13 @@ bool MemoryFileSystem::Move(FileSystemEntry& from, FileSystemEntry& to)
     for (const PathString& key : keys)
     {
         auto it = m_Nodes.find(key);
-        Node* moved = it->second;
+        MemoryFileNode* moved = it->second;
         const PathString path = moved->name.empty() ? key : moved->name;
         bool ok = false;
         const PathString newPath = RebasePath(path, sourceBase, destinationBase, &ok);
         if (!ok)
             continue;
-        Node* target = FindNode(KeyOf(newPath.c_str()));
+        MemoryFileNode* target = FindNode(KeyOf(newPath.c_str()));
         if (target == moved)
             continue;
         if (target)
@@ -446,7 +446,7 @@ bool MemoryFileSystem::Enumerate(const char* path, FileEntryInfoList& list, bool
             inSkipped = inSkipped || IsBelow(it->first, folder);
         if (inSkipped)
             continue;
-        const Node* node = it->second;
+        const MemoryFileNode* node = it->second;
         const bool isDirectory = node->data == nullptr;
         const PathString& shown = node->name.empty() ? it->first : node->name;
         const PathString listed = absolute ? m_Prefix + "/" + shown : shown;

@@ -7,22 +7,16 @@
 #include <vector>
 
 #include "core/memory/MemLabel.h"
+#include "core/memory/SharedObject.h"
 #include "core/threads/Mutex.h"
 #include "files/vfs/IFile.h"
 
-class MemoryFileData
+// Shared by the open files over it; the last reference destroys it.
+class MemoryFileData : public ThreadSharedObject<MemoryFileData>
 {
 public:
-    explicit MemoryFileData(MemLabelId label) : m_RefCount(1), m_Label(label) {}
-    virtual ~MemoryFileData() = default;
-    MemoryFileData(const MemoryFileData&) = delete;
-    MemoryFileData& operator=(const MemoryFileData&) = delete;
-
-    void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
-    // Destroys the object (freed with its label) when the last reference goes.
-    void Release();
-    int32_t RefCount() const { return m_RefCount.load(std::memory_order_acquire); }
-    MemLabelId Label() const { return m_Label; }
+    explicit MemoryFileData(MemLabelId label) : ThreadSharedObject(label) {}
+    ~MemoryFileData() override = default;
 
     // Takes the data's lock and keeps it until UnlockData; out is a contiguous view of the
     // whole content, or null when empty.
@@ -33,10 +27,6 @@ public:
     virtual void SetSize(uint64_t size) = 0;
     virtual uint64_t Size() = 0;
     virtual MemoryFileData* Clone() = 0;
-
-private:
-    std::atomic<int32_t> m_RefCount;
-    MemLabelId m_Label;
 };
 
 class MultiBlocksMemoryFileData : public MemoryFileData
@@ -178,7 +168,8 @@ private:
         kNodeWriting = 2,
         kNodeClosed = 8,
     };
-    struct Node
+    // One file or folder.
+    struct MemoryFileNode
     {
         MemoryFileData* data = nullptr;  // null for a folder
         int64_t modificationTime = 0;
@@ -187,10 +178,10 @@ private:
         bool copyOnWrite = false;
         PathString name;  // the path as first written when its case differs from the key
     };
-    typedef std::map<PathString, Node*> NodeMap;
+    typedef std::map<PathString, MemoryFileNode*> NodeMap;
 
-    Node* FindNode(const PathString& key);
-    Node* MakeNode(const char* path, bool asFile);
+    MemoryFileNode* FindNode(const PathString& key);
+    MemoryFileNode* MakeNode(const char* path, bool asFile);
     void RemoveNode(NodeMap::iterator it);
 
     NodeMap m_Nodes;

@@ -8,7 +8,7 @@ struct ModuleCallbacks
     CallbackArray initialize;     // run by the engine initialisation without graphics
     CallbackArray second;         // one entry per module; nothing runs this list
     CallbackArray cleanup;        // run by the player clean-up
-    CallbackArray1<ModuleCallbacks&> registration; // run by InitializeModules
+    CallbackArrayWithArg<ModuleCallbacks&> registration; // run by InitializeModules
     bool modulesInitialized = false;
 };
 

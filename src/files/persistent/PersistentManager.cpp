@@ -795,22 +795,24 @@ Object* PersistentManager::ReadObject(int32_t instanceID)
                        "classes may not load objects either. See stacktrace.)");
         return nullptr;
     }
-    Object* object = nullptr;
-    {
-        RankedMutex::AutoLock integration(m_IntegrationLock);
-        const ThreadLoadedEntry* entry = m_ThreadedObjects.Find(instanceID);
-        if (entry != nullptr && entry->loadRequested)
-            object = entry->object;
-    }
-    if (object == nullptr)
-    {
-        SerializedObjectIdentifier identifier;
-        if (m_Remapper.InstanceIDToIdentifier(instanceID, identifier))
-            object = LoadThreadedObject(instanceID, identifier, nullptr, true);
-    }
+    Object* object = LoadObjectLocked(instanceID);
     if (object != nullptr)
         LoadAndIntegrateAll();
     return object;
+}
+
+Object* PersistentManager::LoadObjectLocked(int32_t instanceID)
+{
+    {
+        RankedMutex::AutoLock integration(m_IntegrationLock);
+        const ThreadLoadedEntry* entry = m_ThreadedObjects.Find(instanceID);
+        if (entry != nullptr && entry->loadRequested && entry->object != nullptr)
+            return entry->object;
+    }
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper.InstanceIDToIdentifier(instanceID, identifier))
+        return nullptr;
+    return LoadThreadedObject(instanceID, identifier, nullptr, true);
 }
 
 Object* PersistentManager::ReadObjectThreaded(int32_t instanceID)

@@ -250,6 +250,9 @@ private:
     ThreadLoadedEntry* EnterThreadedObject(Object* object, int32_t instanceID, bool loadRequested);
     Object* FindOrProduceThreadedEntry(int32_t instanceID, const SerializedObjectIdentifier& identifier, SerializedFile& file,
                                        bool loadRequested);
+    // The object of a thread-loaded entry whose load was asked for, else the ID's object read
+    // into the thread-loaded map; the caller holds the loading lock.
+    Object* LoadObjectLocked(int32_t instanceID);
     Object* LoadThreadedObject(int32_t instanceID, const SerializedObjectIdentifier& identifier, SerializedFile* file,
                                bool persistent);
     void LoadRemainingThreadedObjects();

@@ -3,15 +3,14 @@
 // (FileAccessorHandler) and the operations on paths (FileSystemHandler).
 #include <cstdint>
 
+#include "core/utility/NonCopyable.h"
 #include "files/vfs/FileSystemEntry.h"
 
-class FileAccessorHandler
+class FileAccessorHandler : NonCopyable
 {
 public:
     FileAccessorHandler() = default;
     virtual ~FileAccessorHandler() = default;
-    FileAccessorHandler(const FileAccessorHandler&) = delete;
-    FileAccessorHandler& operator=(const FileAccessorHandler&) = delete;
 
     virtual bool Open(FileSystemEntry& entry, FileAccessMode mode, uint32_t flags) = 0;
     virtual bool ReadAt(FileSystemEntry& entry, uint64_t offset, uint64_t count, void* buffer, uint64_t* bytesRead) = 0;

@@ -4,15 +4,14 @@
 #include <cstdint>
 
 #include "core/memory/MemLabel.h"
+#include "core/utility/NonCopyable.h"
 #include "files/vfs/FileSystemHandler.h"
 
-class IFile
+class IFile : NonCopyable
 {
 public:
     IFile() = default;
     virtual ~IFile() = default;
-    IFile(const IFile&) = delete;
-    IFile& operator=(const IFile&) = delete;
 
     virtual bool IsOpen() = 0;
     virtual bool Close() = 0;

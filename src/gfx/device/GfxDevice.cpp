@@ -110,7 +110,7 @@ void GfxDevice::SetInvertProjectionMatrix(bool enable)
 void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, int32_t transformType)
 {
     SetWorldMatrix(matrix);
-    SetFrontFaceWinding((transformType & kOddNegativeScaleTransform) != 0);
+    SetFrontFaceWinding((transformType & kOddNegativeScale) != 0);
 }
 
 void GfxDevice::SetWorldMatrix(const Matrix4x4f& matrix)

@@ -44,16 +44,12 @@ const void* ScriptClassOf(const Component& component)
     return gScriptServices != nullptr ? gScriptServices->GetScriptClassOfComponent(component) : nullptr;
 }
 
-// The script class of the first component that runs the class or one derived from it.
-const void* FindScriptComponentOf(const GameObject& go, const void* scriptClass)
+// The script class of the first script component of the type that runs the class or one
+// derived from it.
+const void* FindScriptComponentOf(const GameObject& go, const RuntimeTypeInfo* type, const void* scriptClass)
 {
-    for (const ComponentPair& p : go.GetComponentContainer())
-    {
-        const void* present = p.component != nullptr ? ScriptClassOf(*p.component) : nullptr;
-        if (present != nullptr && gScriptServices->IsScriptClassDerivedFrom(present, scriptClass))
-            return present;
-    }
-    return nullptr;
+    const Component* present = QueryComponentByTypeOrScriptClass(go, type, scriptClass);
+    return present != nullptr ? ScriptClassOf(*present) : nullptr;
 }
 
 // A requirement is met by a present component of the class (or a derived one) or by a class
@@ -63,7 +59,7 @@ bool CanAddRequirement(GameObject& go, const ComponentClassPair& required, Compo
 {
     if (required.scriptClass != nullptr)
     {
-        if (FindScriptComponentOf(go, required.scriptClass) != nullptr)
+        if (FindScriptComponentOf(go, required.type, required.scriptClass) != nullptr)
             return true;
         for (const ComponentClassPair& v : visitList)
             if (v.scriptClass != nullptr && gScriptServices->IsScriptClassDerivedFrom(v.scriptClass, required.scriptClass))
@@ -96,8 +92,8 @@ bool CanAddRequirement(GameObject& go, const ComponentClassPair& required, Compo
 
 // The rules only a script component has: a usable script, at most one component of a class
 // that allows one per game object, and the classes its script requires.
-bool CanAddScript(GameObject& go, const void* scriptClass, ComponentClassList& addList, ComponentClassList& visitList,
-                  std::string& error)
+bool CanAddScript(GameObject& go, const RuntimeTypeInfo* type, const void* scriptClass, ComponentClassList& addList,
+                  ComponentClassList& visitList, std::string& error)
 {
     if (gScriptServices == nullptr)
     {
@@ -107,7 +103,7 @@ bool CanAddScript(GameObject& go, const void* scriptClass, ComponentClassList& a
     if (!gScriptServices->CheckScriptOfClass(scriptClass, error))
         return false;
     const void* single = gScriptServices->GetDisallowMultipleClass(scriptClass);
-    if (const void* present = single != nullptr ? FindScriptComponentOf(go, single) : nullptr)
+    if (const void* present = single != nullptr ? FindScriptComponentOf(go, type, single) : nullptr)
     {
         const std::string name = gScriptServices->GetScriptClassName(scriptClass);
         const std::string presentName = gScriptServices->GetScriptClassName(present);
@@ -194,7 +190,7 @@ bool CanAddComponent(GameObject& go, const RuntimeTypeInfo* type, const void* sc
     for (const RuntimeTypeInfo* r : required)
         if (!CanAddRequirement(go, ComponentClassPair{r, nullptr}, addList, visitList, error))
             return false;
-    if (scriptClass != nullptr && !CanAddScript(go, scriptClass, addList, visitList, error))
+    if (scriptClass != nullptr && !CanAddScript(go, type, scriptClass, addList, visitList, error))
         return false;
     addList.push_back(ComponentClassPair{type, scriptClass});
     return true;
@@ -657,6 +653,24 @@ void SendMessageToEveryActiveGameObject(const MessageIdentifier& message, Messag
         if (go != nullptr && go->IsActive())
             go->SendMessageAny(message, data);
     }
+}
+
+Component* QueryComponentByTypeOrScriptClass(const GameObject& go, const RuntimeTypeInfo* type, const void* scriptClass)
+{
+    if (scriptClass == nullptr)
+        return go.QueryComponentByType(type);
+    if (gScriptServices == nullptr)
+        return nullptr;
+    for (const ComponentPair& p : go.GetComponentContainer())
+    {
+        const RuntimeTypeInfo* present = GetRuntimeTypeByIndex(p.typeIndex);
+        if (p.component == nullptr || present == nullptr || !present->IsDerivedFrom(type))
+            continue;
+        const void* script = ScriptClassOf(*p.component);
+        if (script != nullptr && gScriptServices->IsScriptClassDerivedFrom(script, scriptClass))
+            return p.component;
+    }
+    return nullptr;
 }
 
 Component* FindComponentInParents(GameObject& go, const RuntimeTypeInfo* type)

@@ -54,12 +54,12 @@ uint32_t ClassifyTransformScale(float x, float y, float z)
     const bool odd = SignBit(x) ^ SignBit(y) ^ SignBit(z);
     const bool uniform = std::fabs(x - y) <= eps && std::fabs(y - z) <= eps && std::fabs(z - x) <= eps;
     if (odd)
-        return kNonUniformScaleTransform | kOddNegativeScaleTransform;
+        return kNonUniformScale | kOddNegativeScale;
     if (!uniform)
-        return kNonUniformScaleTransform;
+        return kNonUniformScale;
     if (std::fabs(x - 1.0f) <= eps || std::fabs(y - 1.0f) <= eps || std::fabs(z - 1.0f) <= eps)
-        return kNoScaleTransform;
-    return kUniformScaleTransform;
+        return kNoScale;
+    return kUniformScale;
 }
 
 TransformHierarchy* TransformHierarchy::Create(uint32_t capacity, MemLabelId label)

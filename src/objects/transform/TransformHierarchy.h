@@ -36,7 +36,7 @@ inline uint32_t CombineTransformTypes(uint32_t a, uint32_t b)
 // Clears the uniform flag when the non-uniform flag is set.
 inline uint32_t FinishCombinedTransformType(uint32_t t)
 {
-    return (t & kNonUniformScaleTransform) ? (t & ~uint32_t(kUniformScaleTransform)) : t;
+    return (t & kNonUniformScale) ? (t & ~uint32_t(kUniformScale)) : t;
 }
 
 struct TransformHierarchy

@@ -5,9 +5,9 @@
 
 enum TransformType : uint32_t
 {
-    kNoScaleTransform = 0,
-    kUniformScaleTransform = 1,
-    kNonUniformScaleTransform = 2,
+    kNoScale = 0,
+    kUniformScale = 1,
+    kNonUniformScale = 2,
     // The matrix mirrors an odd number of axes: the front face turns around for the draw.
-    kOddNegativeScaleTransform = 4,
+    kOddNegativeScale = 4,
 };

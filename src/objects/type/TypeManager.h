@@ -19,6 +19,9 @@
 // Runtime types fit the 11-bit field of an object's flag word; all ones means "unset".
 inline constexpr uint32_t kMaxRuntimeTypeCount = 2047;
 
+// The type records indexed by runtime type index (its size is the type count).
+typedef std::vector<RuntimeTypeInfo*> RuntimeTypeArray;
+
 class RuntimeTypeRegistry
 {
 public:
@@ -64,8 +67,7 @@ private:
         bool operator()(const char* a, const char* b) const;
     };
 
-    // Indexed by runtime type index.
-    std::vector<RuntimeTypeInfo*> m_TypeTable;
+    RuntimeTypeArray m_TypeTable;
     std::map<int32_t, ClassCallbacks> m_ClassCallbacks;
     // Ordered containers keep the walks (numbering roots, case-insensitive lookups)
     // deterministic.

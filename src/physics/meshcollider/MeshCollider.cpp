@@ -236,7 +236,7 @@ void MeshCollider::SetSkinWidth(float width)
 
 bool MeshCollider::NeedsBakedScale(const Matrix3x3f& m, uint32_t transformType)
 {
-    if ((transformType & kNonUniformScaleTransform) == 0)
+    if ((transformType & kNonUniformScale) == 0)
         return false;
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)

@@ -25,7 +25,7 @@ AlwaysKeptInstanceIDs& GetAlwaysKeptInstanceIDs()
 
 void InstallAlwaysKeptInstanceIDsMarking()
 {
-    CallbackArray1<UnusedAssetCollector&>& roots = GlobalCallbacks::Get().collectUnusedAssetRoots;
+    CallbackArrayWithArg<UnusedAssetCollector&>& roots = GlobalCallbacks::Get().collectUnusedAssetRoots;
     if (!roots.IsRegistered(&AlwaysKeptInstanceIDs::MarkRoots, &GetAlwaysKeptInstanceIDs()))
         roots.Register(&AlwaysKeptInstanceIDs::MarkRoots, &GetAlwaysKeptInstanceIDs());
 }

@@ -124,7 +124,7 @@ void InstallAnalyticsDeviceFacts()
 {
     SetConnectDeviceFactsProvider(&FillShellFacts);
     InstallFetchAdvertisingIdentifier();
-    CallbackArray1<bool>& deleteAll = PlayerPrefsDeleteAllCallbacks();
+    CallbackArrayWithArg<bool>& deleteAll = PlayerPrefsDeleteAllCallbacks();
     if (!deleteAll.IsRegistered(&TolvaConnectService::OnPreferencesDeleteAll))
         deleteAll.Register(&TolvaConnectService::OnPreferencesDeleteAll);
     auto& sessionStates = GlobalCallbacks::Get().analyticsSessionStateChanged;

@@ -6,7 +6,7 @@
 
 namespace
 {
-CallbackArray1<bool>* gDeleteAllCallbacks = nullptr;
+CallbackArrayWithArg<bool>* gDeleteAllCallbacks = nullptr;
 }
 
 core::string PlayerPrefs::EscapeKey(const core::string& key)
@@ -67,10 +67,10 @@ bool PlayerPrefs::Sync()
     return GetStandardUserDefaults().Synchronize();
 }
 
-CallbackArray1<bool>& PlayerPrefsDeleteAllCallbacks()
+CallbackArrayWithArg<bool>& PlayerPrefsDeleteAllCallbacks()
 {
     if (gDeleteAllCallbacks == nullptr)
-        gDeleteAllCallbacks = new CallbackArray1<bool>(); // lives to process end
+        gDeleteAllCallbacks = new CallbackArrayWithArg<bool>(); // lives to process end
     return *gDeleteAllCallbacks;
 }
 

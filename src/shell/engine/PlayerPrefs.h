@@ -26,4 +26,4 @@ void DeleteAllFromScripts();
 }
 
 // Told false before and true after a delete-all that scripts ask for.
-CallbackArray1<bool>& PlayerPrefsDeleteAllCallbacks();
+CallbackArrayWithArg<bool>& PlayerPrefsDeleteAllCallbacks();

@@ -62,7 +62,7 @@ void Ignore(ScriptClassCacheMarks&) {}
 TEST(AnimationModuleTest, InitializePublishesAndCleanupWithdraws)
 {
     StartAnimationObjectModel();
-    CallbackArray1<ScriptClassCacheMarks&>& list = GlobalCallbacks::Get().scriptCacheBuilt;
+    CallbackArrayWithArg<ScriptClassCacheMarks&>& list = GlobalCallbacks::Get().scriptCacheBuilt;
     const uint32_t before = list.GetNumRegistered();
     SetAnimatorPoseToSkinMatrices(&CountSkinning);
     EXPECT_EQ(GetSkinningPoseHook(), nullptr); // not before the module starts
@@ -154,9 +154,9 @@ TEST(AnimationModuleTest, ScriptClassMarks)
 TEST(AnimationModuleTest, AFullScriptCacheListRefusesTheMark)
 {
     StartAnimationObjectModel();
-    CallbackArray1<ScriptClassCacheMarks&>& list = GlobalCallbacks::Get().scriptCacheBuilt;
+    CallbackArrayWithArg<ScriptClassCacheMarks&>& list = GlobalCallbacks::Get().scriptCacheBuilt;
     const uint32_t before = list.GetNumRegistered();
-    while (list.GetNumRegistered() < CallbackArray1<ScriptClassCacheMarks&>::kMaxCallback)
+    while (list.GetNumRegistered() < CallbackArrayWithArg<ScriptClassCacheMarks&>::kMaxCallback)
         list.Register(&Ignore);
     LogCapture log;
     InitializeAnimationModule();

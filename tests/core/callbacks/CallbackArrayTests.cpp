@@ -34,7 +34,7 @@ TEST(CallbackArray, TheSixtySixthRegistrationFails)
 
 TEST(CallbackArray, InvokeInOrderAndUnregisterKeepsOrder)
 {
-    CallbackArray1<int> array;
+    CallbackArrayWithArg<int> array;
     array.Register(&A);
     array.Register(&B);
     array.Register(&WithData, "D");
@@ -56,7 +56,7 @@ TEST(CallbackArray, InvokeInOrderAndUnregisterKeepsOrder)
 
 TEST(CallbackArray, EntriesKeepUserDataAndItsFlag)
 {
-    CallbackArray1<int> array;
+    CallbackArrayWithArg<int> array;
     static const char tag[] = "T";
     array.Register(&A, nullptr, tag);
     array.Register(nullptr, &WithData, tag);

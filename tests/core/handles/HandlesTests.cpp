@@ -100,7 +100,7 @@ TEST(WeakPtrSharedData, LastHolderFreesAndTargetDeathClearsPointer)
     int target = 5;
     auto* data = WeakPtrSharedDataOf<int>::Create(kMemAudio, &target);
     EXPECT_EQ(1, data->GetRefCount());
-    EXPECT_EQ(kMemAudio, data->GetLabel());
+    EXPECT_EQ(kMemAudio, data->GetMemLabel());
     {
         WeakPtr<int> a(data);
         WeakPtr<int> b = a;

@@ -355,9 +355,9 @@ TEST_F(ArchiveFileSystemTest, OpenFilesKeepTheirReaderAfterTheArchiveFileSystemG
     entry.handler = nullptr;
     entry.accessorHandler = nullptr;
     ArchiveStorageReader* reader = archive->GetReader(0);
-    EXPECT_EQ(reader->RefCount(), 2);
+    EXPECT_EQ(reader->GetRefCount(), 2);
     TOLVA_DELETE(archive, kMemFile);
-    EXPECT_EQ(reader->RefCount(), 1);
+    EXPECT_EQ(reader->GetRefCount(), 1);
     uint8_t buffer[100];
     uint64_t got = 0;
     ASSERT_TRUE(file->ReadAt(0, 100, buffer, &got));

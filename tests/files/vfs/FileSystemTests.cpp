@@ -67,6 +67,90 @@ class FileSystemTest : public TempFolderTest
 {
 };
 
+namespace
+{
+void PutFile(MemoryFileSystem& fs, const char* path, const std::string& bytes)
+{
+    FileSystemEntry entry;
+    CopyPathChecked(entry.path, path);
+    ASSERT_TRUE(fs.Open(entry, kFileWrite, 0));
+    uint64_t written = 0;
+    ASSERT_TRUE(fs.Write(entry, bytes.size(), bytes.data(), &written));
+    fs.Close(entry);
+}
+}
+
+// The chain asks its handlers from the last added to the first: a yes ends the search, the
+// queries about one path go to the first handler that has it, listings come from all, and
+// an entry it opens belongs to the handler that opened it.
+TEST(HandlerChainRules, LastAddedFirstAndQueriesGoToTheHandlerThatHasThePath)
+{
+    MemoryFileSystem device("chain:");
+    MemoryFileSystem archive("chain:");
+    PutFile(device, "chain:/deviceonly", "abc");
+    PutFile(device, "chain:/both", "device");
+    PutFile(archive, "chain:/both", "ar");
+    ASSERT_TRUE(device.CreateAsDirectory("chain:/folder"));
+    HandlerChain chain;
+    chain.Add(&device);
+    chain.Add(&archive);
+    EXPECT_STREQ(chain.GetName(), "Chain");
+
+    struct SizeCase
+    {
+        const char* path;
+        uint64_t size;
+        bool exists;
+        bool directory;
+    };
+    const SizeCase cases[] = {
+        {"chain:/both", 2, true, false},      // the archive, added last, has it
+        {"chain:/deviceonly", 3, true, false}, // only the device has it
+        {"chain:/folder", 0, true, true},
+        {"chain:/missing", 0, false, false},
+    };
+    for (const SizeCase& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        FileSystemEntry entry;
+        CopyPathChecked(entry.path, c.path);
+        EXPECT_EQ(chain.Size(entry), c.size);
+        EXPECT_EQ(chain.Exists(c.path), c.exists);
+        EXPECT_EQ(chain.IsDirectory(c.path), c.directory);
+    }
+
+    FileSystemEntry opened;
+    CopyPathChecked(opened.path, "chain:/both");
+    ASSERT_TRUE(chain.Open(opened, kFileRead, 0));
+    EXPECT_EQ(opened.handler, &archive);
+    EXPECT_EQ(opened.accessorHandler, &archive);
+    char bytes[8] = {};
+    uint64_t n = 0;
+    EXPECT_TRUE(opened.accessorHandler->ReadAt(opened, 0, sizeof(bytes), bytes, &n));
+    EXPECT_EQ(std::string(bytes, size_t(n)), "ar");
+    EXPECT_FALSE(chain.ReadAt(opened, 0, sizeof(bytes), bytes, &n)) << "the chain never serves an open entry itself";
+    EXPECT_TRUE(chain.Close(opened));
+    archive.Close(opened);
+
+    FileSystemEntry deviceOnly;
+    CopyPathChecked(deviceOnly.path, "chain:/deviceonly");
+    ASSERT_TRUE(chain.Open(deviceOnly, kFileRead, 0));
+    EXPECT_EQ(deviceOnly.handler, &device);
+    device.Close(deviceOnly);
+
+    EXPECT_TRUE(chain.CreateAsFile("chain:/fresh"));
+    EXPECT_TRUE(archive.Exists("chain:/fresh")) << "the handler added last takes the new file";
+    EXPECT_FALSE(device.Exists("chain:/fresh"));
+    EXPECT_FALSE(chain.Touch("chain:/both"));
+
+    FileEntryInfoList list;
+    EXPECT_TRUE(chain.Enumerate("chain:", list, false, 0));
+    int both = 0;
+    for (const FileEntryInfo& info : list)
+        both += std::string(info.path).find("both") != std::string::npos;
+    EXPECT_EQ(both, 2) << "every handler lists into the same list";
+}
+
 TEST_F(FileSystemTest, HandlersAreAskedLastMountedFirstWithTheRootAsFallback)
 {
     FileSystem* fs = GetFileSystem();
@@ -248,6 +332,30 @@ TEST(FileSystemArchive, ArchiveFilesTakePrecedenceOverTheDevice)
     gLastArchive = nullptr;
     CreateFileSystem();
     std::filesystem::remove_all(root);
+}
+
+// A lock taken with an accessor lends the accessor the locked file: it reads through it but,
+// never marked open, does not close it; the entry keeps the file until it releases the lock.
+TEST_F(FileSystemTest, ALockLendsTheLockedFileToTheAccessorWithoutGivingItAway)
+{
+    WriteFile("held", "xyz");
+    FileSystemEntry entry(P("held").c_str());
+    {
+        FileAccessor accessor;
+        ASSERT_TRUE(entry.Lock(kFileLockExclusive, &accessor));
+        EXPECT_EQ(accessor.Entry().file, entry.file);
+        char bytes[4] = {};
+        uint64_t n = 0;
+        EXPECT_TRUE(accessor.ReadAt(0, 3, bytes, &n));
+        EXPECT_EQ(std::string(bytes, size_t(n)), "xyz");
+    }
+    EXPECT_NE(entry.file, nullptr) << "the accessor's end leaves the entry's file open";
+    EXPECT_TRUE(IsFileLocked(P("held")));
+    EXPECT_TRUE(entry.Lock(kFileLockRelease, nullptr));
+    EXPECT_FALSE(IsFileLocked(P("held")));
+    FileSystemEntry unhandled;
+    FileAccessor unused;
+    EXPECT_FALSE(unhandled.Lock(kFileLockExclusive, &unused)) << "an entry without a handler cannot lock";
 }
 
 TEST_F(FileSystemTest, EntriesOverMemoryReadTheCallersBytes)

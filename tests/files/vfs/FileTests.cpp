@@ -28,6 +28,30 @@ public:
     std::vector<std::chrono::steady_clock::time_point> attempts;
 };
 
+// A handler whose closes fail and that records the paths its entry queries receive.
+class RecordingHandler : public MemoryFileSystem
+{
+public:
+    RecordingHandler() : MemoryFileSystem("rec:") {}
+    bool Close(FileSystemEntry& entry) override
+    {
+        MemoryFileSystem::Close(entry);
+        return false;
+    }
+    bool IsLocked(const char* path) override
+    {
+        lockedQueries.push_back(path);
+        return true;
+    }
+    bool SetAttributes(const char* path, uint32_t mask, uint32_t value) override
+    {
+        attributeWrites.push_back(path);
+        return MemoryFileSystem::SetAttributes(path, mask, value);
+    }
+    std::vector<std::string> lockedQueries;
+    std::vector<std::string> attributeWrites;
+};
+
 double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
@@ -161,6 +185,36 @@ TEST_F(FileTest, CreateDirectoryRecursive)
     EXPECT_TRUE(DirectoryExists(P("solo")));
     EXPECT_TRUE(CreateDirectoryRecursive(P("deep/er/still")));
     EXPECT_TRUE(DirectoryExists("deep/er/still"));
+}
+
+// A failed close is reported with the file's path, and the file is closed all the same.
+TEST_F(FileTest, FailedCloseIsLoggedWithThePathAndStillCloses)
+{
+    RecordingHandler handler;
+    ASSERT_TRUE(GetFileSystem()->MountHandler(&handler));
+    handler.CreateAsFile("rec:/f");
+    File file;
+    ASSERT_TRUE(file.Open("rec:/f", kFileRead));
+    LogCapture capture;
+    EXPECT_FALSE(file.Close());
+    EXPECT_FALSE(file.IsOpen());
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_NE(capture.Lines()[0].find("Closing file rec:/f"), std::string::npos) << capture.Text();
+    EXPECT_EQ(capture.Levels(), std::vector<int>{0});
+    GetFileSystem()->UnmountHandler(&handler);
+}
+
+// The lock query takes the path as given; the attribute write makes it absolute first.
+TEST_F(FileTest, LockQueryAndAttributeWriteReachTheEntry)
+{
+    // The handler claims every path that holds its prefix, relative ones too.
+    RecordingHandler handler;
+    ASSERT_TRUE(GetFileSystem()->MountHandler(&handler));
+    EXPECT_TRUE(IsFileLocked("sub/rec:/f"));
+    SetFileAttributes("sub/rec:/f", 1, 1);
+    EXPECT_EQ(handler.lockedQueries, std::vector<std::string>{"sub/rec:/f"});
+    EXPECT_EQ(handler.attributeWrites, std::vector<std::string>{m_Root + "/sub/rec:/f"});
+    GetFileSystem()->UnmountHandler(&handler);
 }
 
 TEST_F(FileTest, FailedCreateDirectoryPrintsTheReason)

@@ -128,7 +128,7 @@ TEST(DynamicBatchingTest, ABatchOfSignedByteTextureCoordinates)
     const uint16_t indices[3] = {0, 1, 1};
     device.BeginDynamicBatching(channels, channels, 16, nullptr, 4, 3, kPrimitiveTriangles);
     device.DynamicBatchMesh(move, layout, 0, 2, indices, 3);
-    device.EndDynamicBatching(kNoScaleTransform);
+    device.EndDynamicBatching(kNoScale);
     const std::vector<uint8_t>& out = device.GetLastReleasedChunkVertices();
     ASSERT_EQ(out.size(), 32u);
     float x;
@@ -190,7 +190,7 @@ TEST(DynamicBatchingTest, TheDeviceBatchesStripsWithJoinsAndQuadsAsTriangles)
             const uint32_t vertices = uint32_t(*std::max_element(indices.begin(), indices.end())) + 1;
             device.DynamicBatchMesh(move, mesh.layout, 0, vertices, indices.data(), uint32_t(indices.size()));
         }
-        device.EndDynamicBatching(kNoScaleTransform);
+        device.EndDynamicBatching(kNoScale);
         EXPECT_EQ(ReleasedIndices(device), c.expected);
         EXPECT_EQ(device.GetFrameStats().draw.dynamicBatches, 1);
         EXPECT_EQ(device.GetFrameStats().draw.dynamicBatchedDrawCalls, int32_t(c.meshes.size()));
@@ -215,7 +215,7 @@ TEST(DynamicBatchingTest, AFailedBeginAddsNothing)
     device.BeginDynamicBatching(kPositionNormal, kPositionNormal, 24, nullptr, 3, 3, kPrimitiveTriangles);
     EXPECT_FALSE(device.GetDynamicBatchState().open);
     device.DynamicBatchMesh(kIdentityMatrix4x4f, mesh.layout, 0, 3, indices, 3);
-    device.EndDynamicBatching(kNoScaleTransform);
+    device.EndDynamicBatching(kNoScale);
     EXPECT_EQ(device.GetFrameStats().draw.dynamicBatches, 0);
     EXPECT_EQ(device.GetFrameStats().draw.dynamicBatchedDrawCalls, 0);
     EXPECT_EQ(device.GetFrameStats().draw.dynamicBatchingTime, 0u);
@@ -373,7 +373,7 @@ TEST(DynamicBatchingTest, MeshSubsetsMergeWhenTheyFollowEachOtherAndQuadsDrawThe
         world.Get(0, 3) = 5.0f;
         MeshSubsetBuffers buffers;
         buffers.indexSize = c.indexSize;
-        DrawMeshSubsets(device, world, kNoScaleTransform, buffers, c.subMeshes.data(), uint32_t(c.subMeshes.size()));
+        DrawMeshSubsets(device, world, kNoScale, buffers, c.subMeshes.data(), uint32_t(c.subMeshes.size()));
         EXPECT_NE(DrawnRanges(device).find(c.expected), std::string::npos) << c.name << ": " << DrawnRanges(device);
         EXPECT_EQ(device.CountCalls("DrawBuffers"), 1u) << c.name;
         EXPECT_EQ(device.GetWorldMatrix().Get(0, 3), 5.0f) << c.name;
@@ -384,7 +384,7 @@ TEST(DynamicBatchingTest, MeshSubsetsMergeWhenTheyFollowEachOtherAndQuadsDrawThe
     for (uint32_t i = 0; i < 100; ++i)
         many.push_back(MakeSubMesh(kPrimitiveTriangles, i * 12, 3, i * 3, 3));
     GfxDeviceRecording device;
-    DrawMeshSubsets(device, kIdentityMatrix4x4f, kNoScaleTransform, MeshSubsetBuffers(), many.data(), 100);
+    DrawMeshSubsets(device, kIdentityMatrix4x4f, kNoScale, MeshSubsetBuffers(), many.data(), 100);
     const std::string drawn = DrawnRanges(device);
     // The log keeps the first ranges only; the count is whole.
     EXPECT_NE(drawn.find("{0, 0+3, 0+3, x1} {0, 6+3, 3+3, x1}"), std::string::npos) << drawn;

@@ -175,15 +175,15 @@ TEST(GfxDeviceInterfaceTest, TheOddNegativeScaleBitTurnsTheWindingForOneDraw)
     MinimalGfxDevice device;
     Matrix4x4f mirrored;
     mirrored.SetScale(Vector3f(-1.0f, 1.0f, 1.0f));
-    device.SetWorldMatrixAndType(mirrored, kNonUniformScaleTransform | kOddNegativeScaleTransform);
-    device.SetWorldMatrixAndType(Matrix4x4f(), kNoScaleTransform);
+    device.SetWorldMatrixAndType(mirrored, kNonUniformScale | kOddNegativeScale);
+    device.SetWorldMatrixAndType(Matrix4x4f(), kNoScale);
     EXPECT_EQ(device.windings, (std::vector<bool>{true, false}));
     EXPECT_TRUE(device.GetWorldMatrix().CompareApproximately(Matrix4x4f()));
 
     GfxDeviceRecording recording;
-    recording.SetWorldMatrixAndType(mirrored, kOddNegativeScaleTransform);
+    recording.SetWorldMatrixAndType(mirrored, kOddNegativeScale);
     EXPECT_TRUE(recording.GetFrontFaceWinding());
-    recording.SetWorldMatrixAndType(mirrored, kUniformScaleTransform);
+    recording.SetWorldMatrixAndType(mirrored, kUniformScale);
     EXPECT_FALSE(recording.GetFrontFaceWinding());
     EXPECT_EQ(recording.GetCallNames(),
               (std::vector<std::string>{"SetWorldMatrixAndType", "SetWorldMatrix", "SetFrontFaceWinding",

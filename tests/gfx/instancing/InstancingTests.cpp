@@ -322,7 +322,7 @@ TEST_F(InstancingTest, RenderersAreDrawnInRunsWithTheirValuesWrittenByAJob)
         }
         nodes[0].customProperties = &own;
         nodes[1].customProperties = &own;
-        nodes[0].transformType = kOddNegativeScaleTransform;
+        nodes[0].transformType = kOddNegativeScale;
         // Three items of key 7 (the third on another sub-mesh), one of key 8.
         const InstancedDrawItem items[4] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}};
 

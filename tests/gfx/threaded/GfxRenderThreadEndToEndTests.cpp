@@ -145,7 +145,7 @@ void ScriptFrame(GfxDevice& device, int frame, ScriptStates& states)
     device.BeginDynamicBatching(1, 1, 12, declaration, 6, 6, 0);
     device.DynamicBatchMesh(matrix, mesh, 0, 3, triangle, 3);
     device.DynamicBatchMesh(kIdentityMatrix4x4f, mesh, 0, 3, triangle, 3);
-    device.EndDynamicBatching(kNoScaleTransform);
+    device.EndDynamicBatching(kNoScale);
 
     const uint32_t computeData[2] = {5, uint32_t(frame)};
     device.SetComputeBufferData(ComputeBufferID(9), computeData, sizeof(computeData), 0);

@@ -291,6 +291,43 @@ TEST_F(LifecycleTest, RemovingScriptBehavioursNamesTheScriptAndCountsByScriptCla
     }
 }
 
+// A script class names the first script component running it or a class derived from it;
+// without one the query is the plain component query.
+TEST_F(LifecycleTest, QueryByTypeOrScriptClassFindsTheFirstComponentRunningTheClass)
+{
+    const FakeScriptClass mover{"Mover", nullptr, {}};
+    const FakeScriptClass fastMover{"FastMover", &mover, {}};
+    const FakeScriptClass other{"Other", nullptr, {}};
+    FakeScriptServices scripts;
+    GameObject& go = factory.Make("Host");
+    TestRecorderComponent* recorder = Add<TestRecorderComponent>(go);
+    Tolva::Component* otherScript = scripts.AddScript(go, other);
+    Tolva::Component* fast = scripts.AddScript(go, fastMover);
+    scripts.AddScript(go, mover); // after the derived one: the first match wins
+    struct Case
+    {
+        const char* name;
+        const RuntimeTypeInfo* type;
+        const FakeScriptClass* scriptClass;
+        const Tolva::Component* expected;
+    };
+    const FakeScriptClass unused{"Unused", nullptr, {}};
+    const Case cases[] = {
+        {"a native class", TypeOf<TestRecorderComponent>(), nullptr, recorder},
+        {"no script class: the first component of the type", TypeOf<TestOtherComponent>(), nullptr, otherScript},
+        {"a derived script counts for its base", TypeOf<TestOtherComponent>(), &mover, fast},
+        {"the exact script class", TypeOf<TestOtherComponent>(), &fastMover, fast},
+        {"another script class", TypeOf<TestOtherComponent>(), &other, otherScript},
+        {"a script nobody runs", TypeOf<TestOtherComponent>(), &unused, nullptr},
+        {"a script class on components of another type", TypeOf<TestRecorderComponent>(), &mover, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QueryComponentByTypeOrScriptClass(go, c.type, c.scriptClass), c.expected);
+    }
+}
+
 TEST_F(LifecycleTest, DisplayNamesOfScriptBehavioursNameTheirScriptClass)
 {
     const FakeScriptClass mover{"Mover", nullptr, {}};

@@ -284,12 +284,12 @@ TEST_F(CanvasFrameFlowTests, TheRootRectanglesRunEarlyAndAfterTheLateUpdatesBefo
 
 TEST_F(CanvasFrameFlowTests, AFullCameraCallbackListIsReported)
 {
-    CallbackArray1<Camera&>& list = GlobalCallbacks::Get().beforeStandaloneCameraRender;
+    CallbackArrayWithArg<Camera&>& list = GlobalCallbacks::Get().beforeStandaloneCameraRender;
     RemoveCanvasHooks();
     std::vector<const void*> fillers;
-    static const int tokens[CallbackArray1<Camera&>::kMaxCallback] = {};
+    static const int tokens[CallbackArrayWithArg<Camera&>::kMaxCallback] = {};
     auto filler = [](const void*, Camera&) {};
-    for (uint32_t i = list.GetNumRegistered(); i < CallbackArray1<Camera&>::kMaxCallback; ++i)
+    for (uint32_t i = list.GetNumRegistered(); i < CallbackArrayWithArg<Camera&>::kMaxCallback; ++i)
     {
         list.Register(+filler, &tokens[i]);
         fillers.push_back(&tokens[i]);

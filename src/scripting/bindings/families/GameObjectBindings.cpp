@@ -20,7 +20,7 @@ namespace
 {
 // The tag value of a tag name, or -1 after logging why there is none. The log entry points
 // at the game object the tag was meant for (instance ID 0 without one).
-int32_t GetTagValueFromName(const std::string& name, int32_t contextInstanceID)
+int32_t GetTagValueFromNameLogged(const std::string& name, int32_t contextInstanceID)
 {
     if (name.empty())
     {
@@ -37,9 +37,9 @@ int32_t GetTagValueFromName(const std::string& name, int32_t contextInstanceID)
     return tag;
 }
 
-int32_t GetTagValueFromName(ScriptingObjectPtr name, int32_t contextInstanceID)
+int32_t GetTagValueFromNameLogged(ScriptingObjectPtr name, int32_t contextInstanceID)
 {
-    return GetTagValueFromName(ScriptingStringToUtf8(name).to_std(), contextInstanceID);
+    return GetTagValueFromNameLogged(ScriptingStringToUtf8(name).to_std(), contextInstanceID);
 }
 
 ScriptingObjectPtr TransformWrapper(GameObject& go) { return GetScriptingWrapper(go.QueryTransform()); }
@@ -84,7 +84,7 @@ ScriptingObjectPtr GetTag(ScriptingObjectPtr self)
 // ends quietly) even for a destroyed game object.
 void SetTag(ScriptingObjectPtr self, ScriptingObjectPtr name)
 {
-    const int32_t tag = GetTagValueFromName(name, ScriptingObjectGetInstanceID(self));
+    const int32_t tag = GetTagValueFromNameLogged(name, ScriptingObjectGetInstanceID(self));
     if (tag == -1)
         return;
     GetNativeGameObjectOrThrow(self).SetTag(uint16_t(tag));
@@ -92,13 +92,13 @@ void SetTag(ScriptingObjectPtr self, ScriptingObjectPtr name)
 
 ScriptingObjectPtr FindFirstWithTag(ScriptingObjectPtr name)
 {
-    const int32_t tag = GetTagValueFromName(name, 0);
+    const int32_t tag = GetTagValueFromNameLogged(name, 0);
     return tag != -1 ? GetScriptingWrapper(::FindGameObjectWithTag(uint16_t(tag))) : nullptr;
 }
 
 ScriptingObjectPtr FindAllWithTag(ScriptingObjectPtr name)
 {
-    const int32_t tag = GetTagValueFromName(name, 0);
+    const int32_t tag = GetTagValueFromNameLogged(name, 0);
     std::vector<GameObject*> found;
     if (tag != -1)
         ::FindGameObjectsWithTag(uint16_t(tag), found);
