@@ -7,6 +7,7 @@
 #include "api/audio/AudioSource.h"
 #include "game/actors/HelixEmitter.h"
 #include "game/actors/Projectile.h"
+#include "input/InputTestNatives.h"
 
 namespace GameTests
 {
@@ -147,7 +148,8 @@ TEST_F(HelixEmitterTest, ItSwitchesItsAnimatorAndCompanionWithItselfAndStopsByNa
     EXPECT_TRUE(own->get_enabled());
     EXPECT_TRUE(m_Companion->get_enabled());
     EXPECT_EQ(StatesOf(emitter, kHelixStates), std::vector<std::string>{"HelixStart"});
-    emitter->StopEmitter();
+    // Nothing calls it directly: it is found by its name, as a message sent to the emitter is.
+    EXPECT_EQ(CallMessage(emitter.Get(), "StopEmitter"), "");
     EXPECT_FALSE(emitter->get_enabled());
     EXPECT_FALSE(own->get_enabled());
     EXPECT_FALSE(m_Companion->get_enabled());
