@@ -105,6 +105,11 @@ TEST_F(ZoomFitterTest, MoreTargetsThanPointsGrowTheListAndAMissingCameraRaises)
     EXPECT_EQ(EngineTests::Catch([&] { fitter->Update(); }).className, "");
     EXPECT_NEAR(camera->get_Zoom(), 1.48f, 1e-5f);
 
+    // A follow camera whose object has lost its camera raises where a target is projected.
+    TolvaEngine::Object::DestroyImmediate(camera->GetComponent<TolvaEngine::Camera>());
+    EXPECT_EQ(EngineTests::Catch([&] { fitter->Update(); }).className, "System.NullReferenceException");
+    EXPECT_NEAR(camera->get_Zoom(), 1.48f, 1e-5f) << "the failed frame leaves the zoom";
+
     // Without a follow camera every frame raises at its first step.
     fitter->followCamera = nullptr;
     for (int frame = 0; frame < 2; ++frame)
