@@ -605,6 +605,48 @@ TEST(ProbeWalkCells, DegenerateOuterPolynomialsGiveTheHullTriangle)
     }
 }
 
+TEST(ProbeWalkCells, TheRayParameterIsTheChosenRootOfTheCellsPolynomial)
+{
+    // The triangle of the hand mesh swept along +z: t is the height of the triangle through
+    // the point, and the weights stay those of the point's projection.
+    const struct
+    {
+        const char* name;
+        int32_t marker;
+        float a, b, c;
+        float t;
+    } cases[] = {
+        {"cubic, roots -1, 1, 2: the smallest non-negative", -1, -2.0f, -1.0f, 2.0f, 1.0f},
+        {"cubic, roots -1, -2, -3: the largest", -1, 6.0f, 11.0f, 6.0f, -1.0f},
+        {"cubic, one real root 2", -1, 0.0f, 0.0f, -8.0f, 2.0f},
+        {"cubic, one real root -2", -1, 0.0f, 1.0f, 10.0f, -2.0f},
+        {"cubic, a triple root 1", -1, -3.0f, 3.0f, -1.0f, 1.0f},
+        {"quadratic, roots 1 and 2", -2, 1.0f, -3.0f, 2.0f, 2.0f},
+        {"quadratic without real roots", -2, 1.0f, 0.0f, 1.0f, 0.0f},
+        {"quadratic, a leading coefficient below 1e-5", -2, 0.0f, 2.0f, -4.0f, 2.0f},
+        {"quadratic opening downwards", -2, -1.0f, 0.0f, 4.0f, -2.0f},
+    };
+    for (const auto& entry : cases)
+    {
+        HandMesh mesh;
+        Tetrahedron& cell = mesh.Cell(0);
+        cell.indices[0] = 0;
+        cell.indices[1] = 2;
+        cell.indices[2] = 1;
+        cell.indices[3] = entry.marker;
+        cell.matrix.Get(0, 3) = entry.a;
+        cell.matrix.Get(1, 3) = entry.b;
+        cell.matrix.Get(2, 3) = entry.c;
+        float w[4], t = -100.0f;
+        mesh.data.GetCellWeights(0, Vector3f(0.25f, 0.25f, 2.0f), w, t);
+        EXPECT_NEAR(t, entry.t, 1e-4f) << entry.name;
+        EXPECT_NEAR(w[0], 0.5f, 1e-5f) << entry.name;
+        EXPECT_NEAR(w[1], 0.25f, 1e-5f) << entry.name;
+        EXPECT_NEAR(w[2], 0.25f, 1e-5f) << entry.name;
+        EXPECT_EQ(w[3], 0.0f) << entry.name;
+    }
+}
+
 TEST(ProbeWalkCells, TriangleBarycentricDropsTheLargestNormalAxis)
 {
     const Vector3f a(0, 0, 0), b(2, 0, 0), c(0, 2, 0);

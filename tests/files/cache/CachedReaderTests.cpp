@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "core/memory/MemoryManager.h"
 #include "files/async/AsyncReadManager.h"
 #include "files/cache/FileCacherRead.h"
+#include "files/vfs/DirectoryUtility.h"
 #include "serialize/cache/CachedReader.h"
 #include "serialize/cache/CachedWriter.h"
 #include "serialize/cache/MemoryCacher.h"
@@ -557,4 +559,12 @@ TEST_F(FileCacherReadTest, ResourceImageHoldsTheWholeFile)
     LogCapture capture;
     ResourceImage missing(P("missing"));
     EXPECT_EQ(missing.Size(), 0u);
+    EXPECT_FALSE(capture.Contains("Resource image couldn't be loaded completely")) << "nothing to load";
+
+    // A folder has a length but gives no bytes: the image keeps its zeroed block.
+    ASSERT_TRUE(CreateDirectory(P("folder")));
+    ResourceImage folder(P("folder"));
+    ASSERT_GT(folder.Size(), 0u);
+    EXPECT_TRUE(capture.Contains("Resource image couldn't be loaded completely"));
+    EXPECT_TRUE(std::all_of(folder.Data(), folder.Data() + folder.Size(), [](uint8_t b) { return b == 0; }));
 }

@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "api/audio/AudioSource.h"
+#include "api/objects/Object.h"
 #include "game/actors/HelixEmitter.h"
 #include "game/actors/Projectile.h"
+#include "input/InputTestNatives.h"
 
 namespace GameTests
 {
@@ -147,7 +149,8 @@ TEST_F(HelixEmitterTest, ItSwitchesItsAnimatorAndCompanionWithItselfAndStopsByNa
     EXPECT_TRUE(own->get_enabled());
     EXPECT_TRUE(m_Companion->get_enabled());
     EXPECT_EQ(StatesOf(emitter, kHelixStates), std::vector<std::string>{"HelixStart"});
-    emitter->StopEmitter();
+    // Nothing calls it directly: it is found by its name, as a message sent to the emitter is.
+    EXPECT_EQ(CallMessage(emitter.Get(), "StopEmitter"), "");
     EXPECT_FALSE(emitter->get_enabled());
     EXPECT_FALSE(own->get_enabled());
     EXPECT_FALSE(m_Companion->get_enabled());
@@ -164,5 +167,28 @@ TEST_F(HelixEmitterTest, APrefabWithoutAProjectileFailsAfterTheFirstSpawn)
     EXPECT_EQ(EngineTests::Catch([&] { emitter->Update(); }).className, "System.NullReferenceException");
     EXPECT_EQ(Children(emitter).size(), 1u);
     EXPECT_EQ(emitter->timer, -0.1f) << "the failed frame does not reset the timer";
+
+    // Without a sprite to shade the front one has its motion but the back one is never made.
+    Ref<TolvaEngine::GameObject> unshaded = NewBody("Unshaded");
+    TolvaEngine::Object::DestroyImmediate(unshaded->GetComponent<TolvaEngine::SpriteRenderer>());
+    unshaded->AddComponent<Game::Projectile>();
+    emitter = NewEmitter([&](HelixEmitter& e) { e.projectilePrefab = unshaded; });
+    EXPECT_EQ(EngineTests::Catch([&] { emitter->Update(); }).className, "System.NullReferenceException");
+    ASSERT_EQ(Children(emitter).size(), 1u);
+    EXPECT_NEAR(MotionOf(Children(emitter)[0])->speed, 50.0f * std::sin(2.0f), 1e-4f) << "the angle advanced by 20 x 0.1";
+}
+
+TEST_F(HelixEmitterTest, WithoutItsAnimatorOrCompanionItCannotSwitchOnOrOff)
+{
+    for (const bool withoutAnimator : {true, false})
+    {
+        Ref<HelixEmitter> emitter = NewEmitter();
+        if (withoutAnimator)
+            emitter->animator = nullptr;
+        else
+            emitter->companion = nullptr;
+        EXPECT_EQ(EngineTests::Catch([&] { emitter->OnDisable(); }).className, "System.NullReferenceException") << withoutAnimator;
+        EXPECT_EQ(EngineTests::Catch([&] { emitter->OnEnable(); }).className, "System.NullReferenceException") << withoutAnimator;
+    }
 }
 } // namespace GameTests

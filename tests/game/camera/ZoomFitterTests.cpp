@@ -98,4 +98,27 @@ TEST_F(ZoomFitterTest, NoZoomDuringATransitionAndEdgeRaysRebuiltAtRest)
     EXPECT_EQ(camera->get_Zoom(), 1.5f);
     EXPECT_NEAR(camera->EdgeRay(0)->get_length(), 15.0f, 1e-4f);
 }
+TEST_F(ZoomFitterTest, MoreTargetsThanPointsGrowTheListAndAMissingCameraRaises)
+{
+    // Twelve targets well inside: two more than the first list holds.
+    MakeFitter(std::vector<float>(12, 0.5f), 1.5f);
+    EXPECT_EQ(EngineTests::Catch([&] { fitter->Update(); }).className, "");
+    EXPECT_NEAR(camera->get_Zoom(), 1.48f, 1e-5f);
+
+    // A follow camera whose object has lost its camera raises where a target is projected.
+    TolvaEngine::Object::DestroyImmediate(camera->GetComponent<TolvaEngine::Camera>());
+    EXPECT_EQ(EngineTests::Catch([&] { fitter->Update(); }).className, "System.NullReferenceException");
+    EXPECT_NEAR(camera->get_Zoom(), 1.48f, 1e-5f) << "the failed frame leaves the zoom";
+
+    // Without a follow camera every frame raises at its first step.
+    fitter->followCamera = nullptr;
+    for (int frame = 0; frame < 2; ++frame)
+        EXPECT_EQ(EngineTests::Catch([&] { fitter->Update(); }).className, "System.NullReferenceException") << frame;
+
+    // The spawner raises after spawning when it has no camera to hand the copy to.
+    Ref<Game::SpawnAndFollow> spawner = NewGameObject("Spawner")->AddComponent<Game::SpawnAndFollow>();
+    spawner->spawnPrefab = NewGameObject("Spark");
+    spawner->spawnPoint = NewTarget("SpawnPoint", Vector3(5, 3, 0));
+    EXPECT_EQ(EngineTests::Catch([&] { spawner->Start(); }).className, "System.NullReferenceException");
+}
 } // namespace GameTests
