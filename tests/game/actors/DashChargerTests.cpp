@@ -206,3 +206,28 @@ TEST_F(DashChargerTest, TheAlertSoundPlaysAtFullVolume)
     EXPECT_EQ(VolumesOf(dasher->alertSound), std::vector<float>{1.0f});
 }
 } // namespace GameTests
+
+namespace GameTests
+{
+TEST_F(DashChargerTest, BurstSpawnsThreePiecesAtItsPlaceOnlyWithAPrefab)
+{
+    for (bool withPrefab : {true, false})
+    {
+        Ref<DashCharger> dasher = NewDasher(Vector3(500.0f, 0.0f, 0.0f));
+        dasher->get_transform()->set_position(Vector3(12.0f, -7.0f, 0.0f));
+        dasher->get_transform()->set_rotation(TolvaEngine::Quaternion::Euler(0.0f, 0.0f, 30.0f));
+        if (withPrefab)
+            dasher->burstPrefab = NewPrefab("Puff");
+        EXPECT_EQ(CallMessage(dasher.Get(), "Burst"), "") << withPrefab;
+        const std::vector<Vector3> at = ClonePositions("Puff");
+        ASSERT_EQ(at.size(), withPrefab ? 3u : 0u) << withPrefab;
+        for (const Ref<TolvaEngine::GameObject>& piece : CloneObjects("Puff"))
+        {
+            EXPECT_EQ(piece->get_transform()->get_position(), Vector3(12.0f, -7.0f, 0.0f));
+            EXPECT_EQ(piece->get_transform()->get_rotation(), dasher->get_transform()->get_rotation());
+        }
+        for (const Ref<TolvaEngine::GameObject>& piece : CloneObjects("Puff"))
+            TolvaEngine::Object::DestroyImmediate(piece);
+    }
+}
+} // namespace GameTests

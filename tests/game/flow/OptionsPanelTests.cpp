@@ -128,6 +128,27 @@ TEST_F(OptionsPanelTest, MutingRestoresTheLevelAndOnlyUnmutingAClicks)
     }
 }
 
+// A level restored at its minimum (as after a reload of a muted level) turns its toggle on and
+// so remembers the minimum: un-muting then leaves the slider there; level A still clicks.
+TEST_F(OptionsPanelTest, UnmutingALevelRestoredAtItsMinimumLeavesItThere)
+{
+    Ref<OptionsPanel> panel = NewPanel();
+    for (bool levelA : {true, false})
+    {
+        Ref<TolvaEngine::UI::Slider> slider = levelA ? panel->levelSliderA : panel->levelSliderB;
+        Ref<TolvaEngine::UI::Toggle> toggle = levelA ? panel->muteToggleA : panel->muteToggleB;
+        slider->set_value(-80.0f);
+        EXPECT_TRUE(toggle->get_isOn()) << levelA;
+        EXPECT_EQ(levelA ? panel->savedLevelA : panel->savedLevelB, -80.0f) << levelA;
+        MixerCalls().clear();
+        const size_t sounds = OneShots().size();
+        toggle->set_isOn(false);
+        EXPECT_EQ(slider->get_value(), -80.0f) << levelA;
+        EXPECT_TRUE(MixerCalls().empty()) << levelA << " the slider did not move";
+        EXPECT_EQ(ClipsSince(sounds, panel->muteClip), levelA ? 1u : 0u) << levelA;
+    }
+}
+
 TEST_F(OptionsPanelTest, PagesFlipAndCloseResetsThemTable)
 {
     Ref<OptionsPanel> panel = NewPanel();
@@ -155,7 +176,9 @@ TEST_F(OptionsPanelTest, PagesFlipAndCloseResetsThemTable)
 
     panel->FlipThirdPage();
     panel->pageToggle->set_isOn(true);
+    const size_t beforeClose = OneShots().size();
     panel->Close();
+    EXPECT_EQ(ClipsSince(beforeClose, panel->clickClip), 1u) << "the close clicks once, through the back step";
     EXPECT_FALSE(panel->get_gameObject()->get_activeSelf());
     EXPECT_EQ(ShownPages(panel), (Pages{true, false, false}));
     EXPECT_FALSE(panel->secondShown);

@@ -102,6 +102,9 @@ TEST_F(TouchButtonsTest, PairedButtonsTable)
     const Op swipeH = [](Game::ITouchTarget& t) { t.OnSwipeHorizontal(1.0f); };
     const Op swipeV = [](Game::ITouchTarget& t) { t.OnSwipeVertical(1.0f); };
     const Op beganOff = [](Game::ITouchTarget& t) { t.OnTouchBeganOff(); };
+    const Op endedOff = [](Game::ITouchTarget& t) { t.OnTouchEndedOff(); };
+    const Op extraFirst = [](Game::ITouchTarget& t) { t.OnTouchExtraFirst(); };
+    const Op extraLast = [](Game::ITouchTarget& t) { t.OnTouchExtraLast(); };
     const Row rows[] = {
         {"landing and moving presses nothing", {{'A', began}, {'A', moved}, {'A', moved}}, false, false, kNothing, kNothing},
         {"resting presses and releases the partner", {{'A', began}, {'A', rest}}, true, false, kAPressed, kBReleased},
@@ -113,6 +116,8 @@ TEST_F(TouchButtonsTest, PairedButtonsTable)
         {"resting off releases", {{'B', rest}, {'B', restOff}}, false, false, kAReleased, kBReleased},
         {"ending on it releases", {{'A', rest}, {'A', ended}}, false, false, kAReleased, kBReleased},
         {"began-off presses", {{'B', beganOff}}, false, true, kAReleased, kBPressed},
+        {"ending off keeps it pressed", {{'A', rest}, {'A', endedOff}}, true, false, kAPressed, kBReleased},
+        {"the extra hooks do nothing", {{'B', rest}, {'B', extraFirst}, {'B', extraLast}}, false, true, kAReleased, kBPressed},
     };
     TraceEachCase(rows, [&](const Row& row) {
         a->pressed = b->pressed = false;
@@ -170,5 +175,13 @@ TEST_F(TouchButtonsTest, HeldTargetTableAndAMissingPartner)
     EXPECT_EQ(EngineTests::Catch([&] { a->OnTouchStationary(); }).className, "System.NullReferenceException");
     EXPECT_TRUE(a->pressed);
     EXPECT_EQ(Played(a), kAPressed);
+    // So does one whose partner object carries no button of the partner's class.
+    b->pressed = false;
+    PlayedStates().clear();
+    b->partnerButton = b->get_gameObject();
+    EXPECT_EQ(EngineTests::Catch([&] { b->OnTouchStationary(); }).className, "System.NullReferenceException");
+    EXPECT_TRUE(b->pressed);
+    EXPECT_EQ(Played(b), kBPressed);
+    EXPECT_TRUE(a->pressed) << "the partner was never reached";
 }
 } // namespace GameTests

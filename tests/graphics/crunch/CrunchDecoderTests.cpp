@@ -340,4 +340,55 @@ TEST(DecrunchTextureData, RefusesOldBlobsAndSizesThatDisagree)
     EXPECT_EQ(nullptr, DecrunchTextureData(data.data(), size, format, 3, 64, 64, 1, kMemTexture));
     EXPECT_EQ(2u, capture.Count("Failed unpacking crunch mip level."));
 }
+
+// Each block family comes out as its ordinary format; a family without a format of its own keeps
+// the one the texture asked for.
+TEST(DecrunchTextureData, NamesTheDecodedFormatOfEachBlockFamily)
+{
+    std::mt19937 random(11);
+    const struct
+    {
+        uint32_t blockFormat;
+        int32_t asked, decoded;
+    } rows[] = {
+        {0, kTexFormatDXT1Crunched, kTexFormatDXT1},
+        {2, kTexFormatDXT5Crunched, kTexFormatDXT5},
+        {10, kTexFormatETC_RGB4Crunched, kTexFormatETC_RGB4},
+        {12, kTexFormatETC2_RGBA8Crunched, kTexFormatETC2_RGBA8},
+        {9, kTexFormatBC4, kTexFormatBC4},
+    };
+    for (const auto& row : rows)
+    {
+        const crn_writer::Blob blob = MakeBlob(random, row.blockFormat, 8, 8, 1, 1);
+        const std::vector<uint8_t> data = crn_writer::Write(blob);
+        uint32_t size = uint32_t(data.size());
+        int32_t format = row.asked;
+        uint8_t* decoded = DecrunchTextureData(data.data(), size, format, 1, 8, 8, 1, kMemTexture);
+        ASSERT_NE(nullptr, decoded) << row.blockFormat;
+        EXPECT_EQ(row.decoded, format) << row.blockFormat;
+        EXPECT_EQ(CalculateFullMipChainSize(8, 8, row.decoded), size) << row.blockFormat;
+        EXPECT_TRUE(std::equal(blob.levels[0][0].begin(), blob.levels[0][0].end(), decoded)) << row.blockFormat;
+        TOLVA_FREE(kMemTexture, decoded);
+    }
+}
+
+// Block formats past the last known one read their palettes as the DXT families do, but no
+// level of theirs decodes.
+TEST(CrunchDecoder, UnknownBlockFormatsOpenButDecodeNoLevel)
+{
+    std::mt19937 random(12);
+    for (uint32_t blockFormat : {13u, 200u})
+    {
+        crn_writer::Blob blob = MakeBlob(random, 2, 8, 8, 1, 1);
+        blob.format = blockFormat;
+        const std::vector<uint8_t> data = crn_writer::Write(blob);
+        crnd_unpack_context context = crnd_open(data.data(), uint32_t(data.size()));
+        ASSERT_NE(nullptr, context) << blockFormat;
+        std::vector<uint8_t> out(256, 0xEE);
+        void* destination = out.data();
+        EXPECT_FALSE(crnd_decode_level(context, &destination, 256, 0, 0)) << blockFormat;
+        EXPECT_EQ(std::vector<uint8_t>(256, 0xEE), out) << blockFormat;
+        EXPECT_TRUE(crnd_close(context));
+    }
+}
 } // namespace

@@ -25,12 +25,14 @@
 #include "lighting/gi/HLRTManager.h"
 #include "lighting/probes/LightProbes.h"
 #include "lighting/gi/GISystemTextures.h"
+#include "lighting/gi/GITextureFormats.h"
 #include "lighting/gi/mesa/GIMesaTestSupport.h"
 #include "lighting/settings/LightmapSettings.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "player/platform/ScreenManager.h"
+#include "player/settings/PlayerSettings.h"
 #include "shaders/material/Material.h"
 #include "shaders/scriptmapper/ScriptMapper.h"
 #include "shaders/shader/Shader.h"
@@ -278,4 +280,77 @@ TEST_F(GIDebugViewMesa, TheSelectedRenderersInputLightingIsFramedWithItsLayoutOv
     EXPECT_EQ(bakedDecode.y, expected.y);
     EXPECT_EQ(bakedDecode.w, expected.w);
     EXPECT_EQ(material->GetFloat(staticUV1), 1.0f);
+}
+
+// The texture material by kind and colour space: which kinds read the static UV set, which
+// are taken to linear space in a gamma project, and how each decodes (irradiance by its
+// storage format; the rest plainly, the baked lightmaps aside).
+TEST_F(GIDebugViewMesa, TheTextureMaterialReadsEachKindWithItsUVSetDecodeAndColourSpace)
+{
+    PlayerSettings* player = Keep(static_cast<PlayerSettings*>(
+        Object::Produce(TypeOf<PlayerSettings>(), TypeOf<PlayerSettings>(), 0, kMemTest, kCreateObjectDefault)));
+    SetGameManagerByIndex(kPlayerSettingsIndex, player);
+    Texture2D* texture = Keep(BuildSystemTexture(4, 4, kGITextureAlbedo));
+    const int32_t staticUV1 = GetPropertyID("_StaticUV1"), decode = GetPropertyID("_Decode_HDR"),
+                  linear = GetPropertyID("_ConvertToLinearSpace");
+    const float irradianceDecode = IsGIIrradianceRGB9e5() ? -1.0f : 5.0f;
+    const struct
+    {
+        int32_t kind;
+        float staticUV1;
+        bool linearInGamma;
+        float decodeX;
+    } rows[] = {
+        {kGITextureCharting, 0, false, -1},    {kGITextureAlbedo, 0, false, -1},
+        {kGITextureEmissive, 0, true, -1},     {kGITextureIrradiance, 0, true, irradianceDecode},
+        {kGITextureDirectionality, 0, false, -1}, {kGITextureBakedDirectional, 1, false, -1},
+        {kGITextureInputWorkspace, 0, false, -1}, {8, 1, false, -1},
+        {kGITextureBakedAlbedo, 1, false, -1}, {kGITextureBakedEmissive, 1, false, -1},
+        {kGITextureBakedCharting, 1, false, -1}, {kGITextureBakedTexelValidity, 1, false, -1},
+    };
+    for (int32_t colorSpace : {0, 1})
+    {
+        player->m_ActiveColorSpace = colorSpace;
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE(testing::Message() << "kind " << row.kind << " colour space " << colorSpace);
+            RenderSurfaceBase* target = BeginColorTarget(*device, kScreenWidth, kScreenHeight);
+            DrawGITextureOverlay(texture, 1, nullptr, row.kind, 1.0f);
+            EndColorTarget(*device, target);
+            Material* material = GetGIOverlayMaterial(kGIOverlayTextureUV);
+            ASSERT_NE(material, nullptr);
+            EXPECT_EQ(material->GetFloat(staticUV1), row.staticUV1);
+            EXPECT_EQ(material->GetFloat(linear), row.linearInGamma && colorSpace == 0 ? 1.0f : 0.0f);
+            const Vector4f values = material->GetColor(decode);
+            EXPECT_EQ(values.x, row.decodeX);
+            EXPECT_EQ(values.y, 1.0f);
+            EXPECT_EQ(values.z, 0.0f);
+            EXPECT_EQ(values.w, 0.0f);
+        }
+    }
+    SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
+}
+
+// The texture shown is fetched again only when its fingerprint changes, and the one it
+// replaces is destroyed.
+TEST_F(GIDebugViewMesa, AChangedFingerprintReplacesTheTextureShown)
+{
+    MakeLitQuad();
+    GIDebugView& view = *GIDebugView::Get();
+    view.textureKind = kGITextureInputWorkspace;
+    GIDebugView::Step(view, 1);
+    RenderSurfaceBase* target = BeginColorTarget(*device, kScreenWidth, kScreenHeight);
+    GIDebugView::Draw(view);
+    const int32_t first = view.texture;
+    const uint64_t firstPrint[2] = {view.fingerprint[0], view.fingerprint[1]};
+    ASSERT_NE(dynamic_instanceID_cast<Texture2D>(first), nullptr);
+    GIDebugView::Draw(view);
+    EXPECT_EQ(view.texture, first) << "the same fingerprint keeps the texture";
+
+    view.textureKind = kGITextureIrradiance;
+    GIDebugView::Draw(view);
+    EndColorTarget(*device, target);
+    EXPECT_TRUE(view.fingerprint[0] != firstPrint[0] || view.fingerprint[1] != firstPrint[1]);
+    EXPECT_NE(view.texture, first);
+    EXPECT_EQ(dynamic_instanceID_cast<Texture2D>(first), nullptr) << "the texture replaced is destroyed";
 }
