@@ -261,6 +261,22 @@ void PsRefireTime(PlayerControllerTest& t)
     EXPECT_LE(frames, 16);
 }
 
+// In the air a side shot turns the sprint jump and fall poses into the air shot, keeps an air
+// shot and makes anything else a jump; an up shot is always the jump aiming up.
+void PsAirPose(PlayerControllerTest& t, int32_t key, const char* from, const char* to, int32_t plays)
+{
+    Ref<PlayerController> p = PsArmed(t);
+    t.Frame({kSpaceKey});
+    for (int32_t i = 0; i < 3; ++i)
+        t.Frame({kSpaceKey});
+    ASSERT_FALSE(p->controller->get_isGrounded());
+    p->animator->Play(TestInput::HashOf(from));
+    const int32_t before = t.Plays(to);
+    t.Frame({kSpaceKey, key});
+    ASSERT_FALSE(p->controller->get_isGrounded());
+    EXPECT_EQ(t.Plays(to), before + plays) << from;
+}
+
 const PcRow kShootingRows[] = {
     {"RightAndUpTogetherFireUpTheWeaponTurnedUp", PsUpWins},
     {"AnUpShotIsTheUpShotPrefabTurnedAbout", PsUpPrefab},
@@ -272,6 +288,16 @@ const PcRow kShootingRows[] = {
     {"TheBurstCooldownIsTheDelayWithinTheJitter", PsJitter},
     {"NoFireMixesNormallyAndAFiringFrameMixesAlternatelyTwoSecondsLater", PsMix},
     {"TheWeaponIsReadyAgainAfterItsRefireTime", PsRefireTime},
+    {"ASideShotFromASprintJumpIsAnAirShot",
+     [](PlayerControllerTest& t) { PsAirPose(t, kPsFireRightKey, Game::Text::kSprintJumpState, Game::Text::kAirShotState, 1); }},
+    {"ASideShotFromASprintFallIsAnAirShot",
+     [](PlayerControllerTest& t) { PsAirPose(t, kPsFireLeftKey, Game::Text::kSprintFallState, Game::Text::kAirShotState, 1); }},
+    {"ASideShotDuringAnAirShotKeepsIt",
+     [](PlayerControllerTest& t) { PsAirPose(t, kPsFireRightKey, Game::Text::kAirShotState, Game::Text::kJumpState, 0); }},
+    {"ASideShotFromAnyOtherAirPoseIsAJump",
+     [](PlayerControllerTest& t) { PsAirPose(t, kPsFireRightKey, Game::Text::kIdleState, Game::Text::kJumpState, 1); }},
+    {"AnUpShotInTheAirIsTheJumpAimingUp",
+     [](PlayerControllerTest& t) { PsAirPose(t, kPsFireUpKey, Game::Text::kJumpState, Game::Text::kJumpUpState, 1); }},
     {"AnUpShotFromIdleAimsUpStanding", [](PlayerControllerTest& t) { PsUpPose(t, Game::Text::kIdleState, Game::Text::kIdleUpState); }},
     {"AnUpShotWhileRunningAimsUpRunning", [](PlayerControllerTest& t) { PsUpPose(t, Game::Text::kRunState, Game::Text::kRunUpState); }},
 };
