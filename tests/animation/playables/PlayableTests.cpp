@@ -457,6 +457,34 @@ TEST_F(PlayablesTest, PrepareFrameWritesAScriptPlayablesAnimatedFieldsFirst)
     ShutDownManager();
 }
 
+// A released script playable hears of the graph's stop first when the graph had started it,
+// then of its own destruction.
+TEST_F(PlayablesTest, ReleaseStopsAStartedScriptBeforeItsDestroyCallback)
+{
+    FakeScriptBridge bridge;
+    FakeScriptClass behaviourClass{&bridge.behaviour, false, {"OnGraphStart", "OnGraphStop", "OnPlayableDestroy"}};
+    SetPlayableScriptBridge(&bridge);
+    RecordingPlayable* root = nullptr;
+    PlayableGraph* graph = NewGraph(root);
+    RecordingPlayable* started = NewInGraph<RecordingPlayable>(graph, &behaviourClass);
+    ASSERT_TRUE(ConnectPlayables(started, root, 0, -1));
+    graph->SetTimeSource(kGraphTimeGameTime);
+    graph->Play();
+    manager->ProcessPlayableGraphCommands();
+    EXPECT_EQ(bridge.Names(), std::vector<std::string>{"OnGraphStart"});
+    // Added after the start and never reached by a start pass.
+    RecordingPlayable* unstarted = NewInGraph<RecordingPlayable>(graph, &behaviourClass);
+    bridge.calls.clear();
+    graph->DestroyPlayable(started->Handle());
+    graph->FlushPendingDestroys();
+    EXPECT_EQ(bridge.Names(), (std::vector<std::string>{"OnGraphStop", "OnPlayableDestroy"}));
+    bridge.calls.clear();
+    graph->DestroyPlayable(unstarted->Handle());
+    graph->FlushPendingDestroys();
+    EXPECT_EQ(bridge.Names(), std::vector<std::string>{"OnPlayableDestroy"});
+    ShutDownManager();
+}
+
 TEST_F(PlayablesTest, DestroyedSourcesAndGraphLevelErrors)
 {
     RecordingPlayable* root = nullptr;
