@@ -153,6 +153,39 @@ TEST_F(PlayablesTest, CommandsApplyInQueueOrderAndMoveGraphsBetweenLists)
     EXPECT_EQ(Count(manager->GetStoppedGraphs()), 0);
 }
 
+TEST_F(PlayablesTest, PlayingGraphsKeepTheirPhaseAndManualTimeStopsThemButKeepsThePlayingBit)
+{
+    RecordingPlayable* root = nullptr;
+    PlayableGraph* graph = NewGraph(root);
+    graph->SetTimeSource(kGraphTimeGameTime);
+    graph->SetUpdateMode(4);
+    EXPECT_EQ(graph->GetUpdatePhase(), 4);
+    graph->Play();
+    manager->ProcessPlayableGraphCommands();
+    ASSERT_EQ(Count(manager->GetPlayingGraphs()), 1);
+    // The phase of a playing graph stays as it is.
+    graph->SetUpdateMode(1);
+    EXPECT_EQ(graph->GetUpdatePhase(), 4);
+
+    // Manual time stops the graph in the manager; the graph itself still counts as playing,
+    // so Play does nothing until a Stop.
+    graph->SetTimeSource(kGraphTimeManual);
+    manager->ProcessPlayableGraphCommands();
+    EXPECT_EQ(Count(manager->GetPlayingGraphs()), 0);
+    EXPECT_TRUE(graph->IsPlaying());
+    EXPECT_EQ(graph->GetTimeSource(), kGraphTimeManual);
+    graph->SetTimeSource(kGraphTimeGameTime);
+    graph->Play();
+    manager->ProcessPlayableGraphCommands();
+    EXPECT_EQ(Count(manager->GetPlayingGraphs()), 0);
+    graph->Stop();
+    EXPECT_FALSE(graph->IsPlaying());
+    graph->Play();
+    manager->ProcessPlayableGraphCommands();
+    EXPECT_EQ(Count(manager->GetPlayingGraphs()), 1);
+    EXPECT_EQ(root->states.back(), kPlayablePlaying);
+}
+
 TEST_F(PlayablesTest, CommandsQueuedByPassesRunInTheNextCycleUpToTenCycles)
 {
     RecordingPlayable* root = nullptr;

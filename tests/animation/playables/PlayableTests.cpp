@@ -369,6 +369,37 @@ TEST_F(PlayablesTest, ScriptPlayableDelayIsConsumedBeforeItPlays)
     ShutDownManager();
 }
 
+// The flags a script's frame methods get: an evaluate pass, a time that was set rather than
+// advanced, a wrap of a looping time and the end of a held one.
+TEST_F(PlayablesTest, ScriptFrameInfoFlagsTellHowTheTimeMoved)
+{
+    FakeScriptBridge bridge;
+    FakeScriptClass behaviourClass{&bridge.behaviour, false, {"PrepareFrame"}};
+    SetPlayableScriptBridge(&bridge);
+    RecordingPlayable* root = nullptr;
+    PlayableGraph* graph = NewGraph(root);
+    RecordingPlayable* script = NewInGraph<RecordingPlayable>(graph, &behaviourClass);
+    ASSERT_TRUE(ConnectPlayables(script, root, 0, -1));
+    script->SetDuration(0.3);
+    script->SetExtrapolationMode(0);
+    const auto prepare = [&](double delta) {
+        bridge.calls.clear();
+        graph->AdvanceFrameCounter();
+        graph->RunPass(kEvaluationPrepare, 0, 0, false, delta);
+        EXPECT_EQ(bridge.Names(), std::vector<std::string>{"PrepareFrame"});
+        return bridge.calls.empty() ? -1 : bridge.calls.back().flags;
+    };
+    EXPECT_EQ(prepare(0.1), 0) << "advanced normally";
+    script->SetTime(0.05);
+    EXPECT_EQ(prepare(0.1), 2) << "the time was set, not advanced";
+    EXPECT_NEAR(script->GetTime(), 0.05, 1e-9);
+    EXPECT_EQ(prepare(0.4), 8) << "a held time reached the duration";
+    script->SetExtrapolationMode(1);
+    EXPECT_EQ(prepare(0.2), 4) << "a looping time wrapped";
+    EXPECT_NEAR(script->GetTime(), 0.2, 1e-9);
+    ShutDownManager();
+}
+
 namespace
 {
 // Records what a script playable's animated fields are written with.
@@ -423,6 +454,34 @@ TEST_F(PlayablesTest, PrepareFrameWritesAScriptPlayablesAnimatedFieldsFirst)
         graph->DestroyPlayable(script->Handle());
         graph->FlushPendingDestroys();
     }
+    ShutDownManager();
+}
+
+// A released script playable hears of the graph's stop first when the graph had started it,
+// then of its own destruction.
+TEST_F(PlayablesTest, ReleaseStopsAStartedScriptBeforeItsDestroyCallback)
+{
+    FakeScriptBridge bridge;
+    FakeScriptClass behaviourClass{&bridge.behaviour, false, {"OnGraphStart", "OnGraphStop", "OnPlayableDestroy"}};
+    SetPlayableScriptBridge(&bridge);
+    RecordingPlayable* root = nullptr;
+    PlayableGraph* graph = NewGraph(root);
+    RecordingPlayable* started = NewInGraph<RecordingPlayable>(graph, &behaviourClass);
+    ASSERT_TRUE(ConnectPlayables(started, root, 0, -1));
+    graph->SetTimeSource(kGraphTimeGameTime);
+    graph->Play();
+    manager->ProcessPlayableGraphCommands();
+    EXPECT_EQ(bridge.Names(), std::vector<std::string>{"OnGraphStart"});
+    // Added after the start and never reached by a start pass.
+    RecordingPlayable* unstarted = NewInGraph<RecordingPlayable>(graph, &behaviourClass);
+    bridge.calls.clear();
+    graph->DestroyPlayable(started->Handle());
+    graph->FlushPendingDestroys();
+    EXPECT_EQ(bridge.Names(), (std::vector<std::string>{"OnGraphStop", "OnPlayableDestroy"}));
+    bridge.calls.clear();
+    graph->DestroyPlayable(unstarted->Handle());
+    graph->FlushPendingDestroys();
+    EXPECT_EQ(bridge.Names(), std::vector<std::string>{"OnPlayableDestroy"});
     ShutDownManager();
 }
 

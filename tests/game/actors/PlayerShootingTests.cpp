@@ -100,6 +100,7 @@ Ref<TolvaEngine::GameObject> PsFire(PlayerControllerTest& t, const Keys& keys, c
 void PsUpWins(PlayerControllerTest& t)
 {
     Ref<PlayerController> p = PsArmed(t);
+    const float height = p->cameraHeightOffset;
     Ref<TolvaEngine::GameObject> shot = PsFire(t, {kPsFireRightKey, kPsFireUpKey});
     ASSERT_NE(shot.Get(), nullptr);
     EXPECT_EQ(PsCopies("Shot(Clone)"), 1);
@@ -107,6 +108,10 @@ void PsUpWins(PlayerControllerTest& t)
     PsExpectTurn(shot, TolvaEngine::Quaternion::Euler(0.0f, 0.0f, 90.0f));
     EXPECT_EQ(p->get_transform()->get_localScale().x, 1.0f);
     EXPECT_TRUE(p->lookUpApplied);
+    // The view looks up once for as long as the up shots go on.
+    EXPECT_FLOAT_EQ(p->cameraHeightOffset, height + 16.0f);
+    t.Frame({kPsFireUpKey});
+    EXPECT_FLOAT_EQ(p->cameraHeightOffset, height + 16.0f);
 }
 
 void PsUpPrefab(PlayerControllerTest& t)
@@ -125,6 +130,9 @@ void PsRight(PlayerControllerTest& t)
     Ref<PlayerController> p = PsArmed(t);
     const TolvaEngine::Quaternion turn = TolvaEngine::Quaternion::Euler(0.0f, 0.0f, 5.0f);
     p->get_transform()->set_rotation(turn);
+    // A shot ends a sprint and starts the wait before the next one over.
+    p->sprinting = true;
+    p->sprintTimer = 0.0f;
     Ref<TolvaEngine::GameObject> shot = PsFire(t, {kPsFireRightKey});
     ASSERT_NE(shot.Get(), nullptr);
     PsExpectAt(shot, Vector3(kPsMuzzle.x + 2.0f, kPsMuzzle.y, kPsMuzzle.z));
@@ -135,6 +143,18 @@ void PsRight(PlayerControllerTest& t)
     EXPECT_FLOAT_EQ(p->burstCooldown, kPsBurstDelay);
     EXPECT_FALSE(p->weaponReady);
     EXPECT_EQ(p->lookDirection.x, 1.0f);
+    EXPECT_FALSE(p->sprinting);
+    EXPECT_FLOAT_EQ(p->sprintTimer, p->sprintDelay);
+}
+
+// Firing up on the ground turns the standing and the running pose to their aiming-up forms.
+void PsUpPose(PlayerControllerTest& t, const char* from, const char* to)
+{
+    Ref<PlayerController> p = PsArmed(t);
+    p->animator->Play(TestInput::HashOf(from));
+    const int32_t plays = t.Plays(to);
+    t.Frame({kPsFireUpKey});
+    EXPECT_EQ(t.Plays(to), plays + 1) << from;
 }
 
 void PsLeft(PlayerControllerTest& t, bool sideShot)
@@ -241,6 +261,22 @@ void PsRefireTime(PlayerControllerTest& t)
     EXPECT_LE(frames, 16);
 }
 
+// In the air a side shot turns the sprint jump and fall poses into the air shot, keeps an air
+// shot and makes anything else a jump; an up shot is always the jump aiming up.
+void PsAirPose(PlayerControllerTest& t, int32_t key, const char* from, const char* to, int32_t plays)
+{
+    Ref<PlayerController> p = PsArmed(t);
+    t.Frame({kSpaceKey});
+    for (int32_t i = 0; i < 3; ++i)
+        t.Frame({kSpaceKey});
+    ASSERT_FALSE(p->controller->get_isGrounded());
+    p->animator->Play(TestInput::HashOf(from));
+    const int32_t before = t.Plays(to);
+    t.Frame({kSpaceKey, key});
+    ASSERT_FALSE(p->controller->get_isGrounded());
+    EXPECT_EQ(t.Plays(to), before + plays) << from;
+}
+
 const PcRow kShootingRows[] = {
     {"RightAndUpTogetherFireUpTheWeaponTurnedUp", PsUpWins},
     {"AnUpShotIsTheUpShotPrefabTurnedAbout", PsUpPrefab},
@@ -252,6 +288,18 @@ const PcRow kShootingRows[] = {
     {"TheBurstCooldownIsTheDelayWithinTheJitter", PsJitter},
     {"NoFireMixesNormallyAndAFiringFrameMixesAlternatelyTwoSecondsLater", PsMix},
     {"TheWeaponIsReadyAgainAfterItsRefireTime", PsRefireTime},
+    {"ASideShotFromASprintJumpIsAnAirShot",
+     [](PlayerControllerTest& t) { PsAirPose(t, kPsFireRightKey, Game::Text::kSprintJumpState, Game::Text::kAirShotState, 1); }},
+    {"ASideShotFromASprintFallIsAnAirShot",
+     [](PlayerControllerTest& t) { PsAirPose(t, kPsFireLeftKey, Game::Text::kSprintFallState, Game::Text::kAirShotState, 1); }},
+    {"ASideShotDuringAnAirShotKeepsIt",
+     [](PlayerControllerTest& t) { PsAirPose(t, kPsFireRightKey, Game::Text::kAirShotState, Game::Text::kJumpState, 0); }},
+    {"ASideShotFromAnyOtherAirPoseIsAJump",
+     [](PlayerControllerTest& t) { PsAirPose(t, kPsFireRightKey, Game::Text::kIdleState, Game::Text::kJumpState, 1); }},
+    {"AnUpShotInTheAirIsTheJumpAimingUp",
+     [](PlayerControllerTest& t) { PsAirPose(t, kPsFireUpKey, Game::Text::kJumpState, Game::Text::kJumpUpState, 1); }},
+    {"AnUpShotFromIdleAimsUpStanding", [](PlayerControllerTest& t) { PsUpPose(t, Game::Text::kIdleState, Game::Text::kIdleUpState); }},
+    {"AnUpShotWhileRunningAimsUpRunning", [](PlayerControllerTest& t) { PsUpPose(t, Game::Text::kRunState, Game::Text::kRunUpState); }},
 };
 
 // ---- effect events ----
@@ -336,7 +384,31 @@ void PsSparks(PlayerControllerTest& t, const char* method, const char* prefabNam
     EXPECT_EQ(high.y, 9.0f);
 }
 
+// The cue, the landing and an event's own clip all sound at half volume.
+void PsEventSounds(PlayerControllerTest& t)
+{
+    t.NewFlow();
+    Ref<PlayerController> p = t.NewPlayer(0.0f, [&](PlayerController& c) {
+        c.cueClip = PcNewClip();
+        c.landClip = PcNewClip();
+    });
+    t.Settle();
+    Ref<TolvaEngine::AudioClip> own = PcNewClip();
+    OneShots().clear();
+    EXPECT_EQ(CallMessage(p.Get(), "PlayCue"), "");
+    EXPECT_EQ(CallMessage(p.Get(), "PlayLand"), "");
+    p->PlaySound(own);
+    ASSERT_EQ(OneShots().size(), 3u);
+    const System::Object* expected[] = {p->cueClip.Get(), p->landClip.Get(), own.Get()};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(OneShots()[i].clip, expected[i]) << i;
+        EXPECT_EQ(OneShots()[i].volumeScale, 0.5f) << i;
+    }
+}
+
 const PcRow kEffectRows[] = {
+    {"TheCueTheLandingAndAnEventsClipSoundAtHalfVolume", PsEventSounds},
     {"AFootstepWhileDashingRaisesDustAndPlaysNothing", [](PlayerControllerTest& t) { PsFootstep(t, true, false, false, 1, false); }},
     {"AFootstepWhileSprintingRaisesDustAndSounds", [](PlayerControllerTest& t) { PsFootstep(t, false, true, false, 1, true); }},
     {"AFootstepOfAWalkOnlySounds", [](PlayerControllerTest& t) { PsFootstep(t, false, false, false, 0, true); }},

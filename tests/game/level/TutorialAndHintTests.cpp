@@ -12,6 +12,7 @@
 #include "game/actors/PlayerController.h"
 #include "game/level/TimedHint.h"
 #include "game/level/TutorialDialogue.h"
+#include "support/ManagedRaise.h"
 #include "ui/core/Image.h"
 #include "ui/core/Text.h"
 
@@ -225,6 +226,36 @@ TEST_F(TutorialTest, TheMoveEasesInAndStopsJustShortOfTheTargetKeepingItsDepth)
         Step();
     EXPECT_EQ(moved->get_position().x, end.x) << "the move has ended";
     TestTime::Delta() = 0.02f;
+}
+
+TEST_F(TutorialTest, TheThirdStepMovesOnToTheSecondTargetAndAShortListRaises)
+{
+    Ref<TutorialDialogue> dialogue = NewDialogue({"a", "b", "c"});
+    dialogue->movedObject->get_transform()->set_position(Vector3(0.0f, 0.0f, 4.0f));
+    dialogue->firstTarget->set_position(Vector3(10.0f, 0.0f, 0.0f));
+    dialogue->secondTarget->set_position(Vector3(-20.0f, 30.0f, -7.0f));
+    Step();
+    dialogue->SecondStep();
+    for (int frame = 0; frame < 60; ++frame)
+        Step();
+    Ref<TolvaEngine::Transform> moved = dialogue->movedObject->get_transform();
+    const Vector3 first = moved->get_position();
+    EXPECT_NEAR(first.x, 10.0f, 0.05f);
+    dialogue->ThirdStep();
+    for (int frame = 0; frame < 60; ++frame)
+        Step();
+    const Vector3 second = moved->get_position();
+    EXPECT_NEAR(second.x, -20.0f, 0.1f);
+    EXPECT_NEAR(second.y, 30.0f, 0.1f);
+    EXPECT_EQ(second.z, 4.0f);
+    EXPECT_EQ(Text(dialogue->currentLine), "> c");
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+
+    // A list with fewer lines than the step: the typing raises the index error.
+    Ref<TutorialDialogue> shortList = NewDialogue({"a"});
+    shortList->step = 1;
+    Ref<System::Collections::IEnumerator> typing = shortList->TypeLine();
+    EXPECT_EQ(EngineTests::Catch([&] { typing->MoveNext(); }).className, "System.IndexOutOfRangeException");
 }
 
 // ---- Timed hint ----------------------------------------------------------------------------------
