@@ -172,6 +172,53 @@ TEST(HumanPoseOperations, MirrorTwiceRestoresThePose)
     EXPECT_EQ(7.0f, pose->m_LookAtPosition.x);
 }
 
+TEST(HumanPoseOperations, OneMirrorFlipsTheSideMusclesAndTurnsEachGoalAboutItsOwnAxis)
+{
+    // Front-back, nod, down-up and close keep their sign; the others of the first 21 change it.
+    const float signs[21] = {1, -1, -1, 1, -1, -1, 1, -1, -1, 1, -1, -1, 1, -1, -1, 1, -1, 1, -1, 1, -1};
+    PosePtr pose = Filled(0.3f);
+    for (float3& t : pose->m_TDoFArray)
+        t.w = 2.0f;
+    PosePtr original(new HumanPose(*pose));
+    MirrorHumanPose(*pose);
+    for (int k = 0; k < 21; ++k)
+        EXPECT_EQ(signs[k] * original->m_DoFArray[k], pose->m_DoFArray[k]) << "muscle " << k;
+    // Each goal takes the other side's transform, reflected in x = 0; a foot then turns half
+    // about y, a hand half about z.
+    const struct
+    {
+        int goal, from;
+        float4 turn;
+    } goals[] = {
+        {kLeftFootGoal, kRightFootGoal, float4{0, 1, 0, 0}},
+        {kRightFootGoal, kLeftFootGoal, float4{0, 1, 0, 0}},
+        {kLeftHandGoal, kRightHandGoal, float4{0, 0, 1, 0}},
+        {kRightHandGoal, kLeftHandGoal, float4{0, 0, 1, 0}},
+    };
+    for (const auto& g : goals)
+    {
+        const xform& was = original->m_GoalArray[g.from].m_X;
+        const xform& now = pose->m_GoalArray[g.goal].m_X;
+        const float4 reflected{was.q.x, -was.q.y, -was.q.z, was.q.w};
+        EXPECT_TRUE(Near(now.q, QuatNormalize(QuatMul(reflected, g.turn)))) << "goal " << g.goal;
+        EXPECT_EQ(-was.t.x, now.t.x) << "goal " << g.goal;
+        EXPECT_EQ(was.t.y, now.t.y) << "goal " << g.goal;
+        // Weights and hints stay with their slots.
+        EXPECT_EQ(original->m_GoalArray[g.goal].m_WeightT, pose->m_GoalArray[g.goal].m_WeightT);
+    }
+    const float4 root = original->m_RootX.q;
+    EXPECT_TRUE(Near(pose->m_RootX.q, float4{root.x, -root.y, -root.z, root.w}, 0));
+    // Every translation DoF is reflected and its fourth component cleared.
+    for (int k = 0; k < kTDoFCount; ++k)
+    {
+        const int from = k >= 5 && k <= 8 ? k + 4 : k >= 9 && k <= 12 ? k - 4 : k >= 13 && k <= 16 ? k + 4 : k >= 17 ? k - 4 : k;
+        EXPECT_EQ(-original->m_TDoFArray[from].x, pose->m_TDoFArray[k].x) << "DoF " << k;
+        EXPECT_EQ(original->m_TDoFArray[from].y, pose->m_TDoFArray[k].y) << "DoF " << k;
+        EXPECT_EQ(original->m_TDoFArray[from].z, pose->m_TDoFArray[k].z) << "DoF " << k;
+        EXPECT_EQ(0.0f, pose->m_TDoFArray[k].w) << "DoF " << k;
+    }
+}
+
 TEST(HumanPoseOperations, AccumulationAndBlends)
 {
     PosePtr a = Filled(0.2f), b = Filled(0.4f);
