@@ -18,6 +18,7 @@
 #include "physics2d/bodies/Rigidbody2D.h"
 #include "physics2d/world/PhysicsManager2D.h"
 #include "shaders/shader/Shader.h"
+#include "graphics/sprites/Sprite.h"
 
 namespace GameTests
 {
@@ -727,6 +728,41 @@ TEST_F(EnemyHealthTest, ADisabledEnemyComesBackWholeAndAPaidOutOneIgnoresDie)
     foe->OnKill();
     EXPECT_EQ(Messages(), std::vector<std::string>{"OnDeath"});
     EXPECT_TRUE(foe->isDying);
+}
+
+TEST_F(EnemyHealthTest, TheDefeatPlaysTheDeathStateOrShowsTheDeadSprite)
+{
+    const struct
+    {
+        bool useDeathAnimation;
+    } cases[] = {{true}, {false}};
+    const int32_t deathHash = TolvaEngine::Animator::StringToHash(Str("Dying"));
+    ForEachCase(cases, [&](const auto& c) {
+        PlayedStates().clear();
+        Ref<Game::EnemyHealth> foe = c.useDeathAnimation ? NewEnemy([](Game::EnemyHealth& e) { e.useDeathAnimation = true; }) : NewEnemy();
+        foe->deathStateName = Str("Dying");
+        // A sprite with an engine object behind it, so that the renderer can hold it.
+        auto* native = static_cast<::Sprite*>(::Object::Produce(TypeOf<::Sprite>(), TypeOf<::Sprite>(), 0, kMemTest, kCreateObjectDefault));
+        m_Made.push_back(native->GetInstanceID());
+        Ref<TolvaEngine::Sprite> dead = Ref<TolvaEngine::Sprite>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(native)));
+        foe->deadSprite = dead;
+        foe->deathEffectPrefab = NewPrefab("Burst");
+        // The animator is looked up only for an enemy with a death animation.
+        EXPECT_EQ(foe->animator != nullptr, c.useDeathAnimation);
+        foe->Die();
+        if (c.useDeathAnimation)
+        {
+            ASSERT_EQ(PlayedStates().size(), 1u);
+            EXPECT_EQ(PlayedStates()[0].animator, foe->animator.Object());
+            EXPECT_EQ(PlayedStates()[0].stateHash, deathHash);
+            EXPECT_NE(foe->spriteRenderer->get_sprite().Object(), dead.Object());
+        }
+        else
+        {
+            EXPECT_TRUE(PlayedStates().empty());
+            EXPECT_EQ(foe->spriteRenderer->get_sprite().Object(), dead.Object());
+        }
+    });
 }
 
 TEST_F(EnemyHealthTest, NoCoinsFinishAfterTheDelayAndAMissingEffectStillRemovesTheEnemy)
