@@ -257,7 +257,10 @@ TEST(HumanPoseOperations, AccumulationAndBlends)
     e->m_RootX.q = QuatAxisAngle(0, 0, 1, 0.4f);
     PosePtr f = Filled(0.6f);
     f->m_RootX.q = -QuatAxisAngle(0, 0, 1, 1.0f);
+    f->m_RootX.s = float4{3, 5, 3, 1};
     BlendHumanPoseMasked(*e, *f, full, 0.5f);
+    EXPECT_TRUE(Near(e->m_RootX.s, float4{2, 3, 2, 1}));
+    EXPECT_TRUE(Near(e->m_RootX.t, (Filled(0.2f)->m_RootX.t + f->m_RootX.t) * 0.5f));
     EXPECT_TRUE(Near(e->m_RootX.q, QuatAxisAngle(0, 0, 1, 0.7f), 1e-3f) || Near(e->m_RootX.q, -QuatAxisAngle(0, 0, 1, 0.7f), 1e-3f));
     EXPECT_NEAR(0.5f * 0.2f + 0.5f * 0.6f, e->m_DoFArray[0], 1e-6f);
     // Unselected parts keep their values.
@@ -265,14 +268,17 @@ TEST(HumanPoseOperations, AccumulationAndBlends)
     BlendHumanPoseMasked(*g, *f, Mask(0, 0, 0), 0.5f);
     ExpectSameValues(*g, *Filled(0.2f));
 
-    // Masked add: translations in the destination's frame, rotations scaled by the weight.
+    // Masked add: translations in the destination's frame (scaled by its scale), rotations
+    // scaled by the weight; the destination keeps its scale.
     PosePtr h = Filled(0.2f);
+    h->m_RootX.s = float4{2, 3, 4, 1};
     PosePtr add = Filled(0.1f);
-    add->m_RootX.t = float4{1, 0, 0, 0};
+    add->m_RootX.t = float4{1, 1, 0, 0};
     add->m_RootX.q = QuatAxisAngle(0, 1, 0, 0.5f);
     const xform before = h->m_RootX;
     AddHumanPoseMasked(*h, *add, full, 0.5f);
-    EXPECT_TRUE(Near(h->m_RootX.t, before.t + QuatRotate(before.q, float4{0.5f, 0, 0, 0})));
+    EXPECT_TRUE(Near(h->m_RootX.t, before.t + QuatRotate(before.q, float4{1.0f, 1.5f, 0, 0})));
+    EXPECT_TRUE(Near(h->m_RootX.s, float4{2, 3, 4, 1}, 0));
     EXPECT_TRUE(Near(h->m_RootX.q, QuatMul(before.q, QuatWeight(add->m_RootX.q, 0.5f))));
     EXPECT_NEAR(0.2f + 0.5f * 0.1f, h->m_DoFArray[0], 1e-6f);
 }
