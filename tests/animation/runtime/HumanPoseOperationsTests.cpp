@@ -172,6 +172,53 @@ TEST(HumanPoseOperations, MirrorTwiceRestoresThePose)
     EXPECT_EQ(7.0f, pose->m_LookAtPosition.x);
 }
 
+TEST(HumanPoseOperations, OneMirrorFlipsTheSideMusclesAndTurnsEachGoalAboutItsOwnAxis)
+{
+    // Front-back, nod, down-up and close keep their sign; the others of the first 21 change it.
+    const float signs[21] = {1, -1, -1, 1, -1, -1, 1, -1, -1, 1, -1, -1, 1, -1, -1, 1, -1, 1, -1, 1, -1};
+    PosePtr pose = Filled(0.3f);
+    for (float3& t : pose->m_TDoFArray)
+        t.w = 2.0f;
+    PosePtr original(new HumanPose(*pose));
+    MirrorHumanPose(*pose);
+    for (int k = 0; k < 21; ++k)
+        EXPECT_EQ(signs[k] * original->m_DoFArray[k], pose->m_DoFArray[k]) << "muscle " << k;
+    // Each goal takes the other side's transform, reflected in x = 0; a foot then turns half
+    // about y, a hand half about z.
+    const struct
+    {
+        int goal, from;
+        float4 turn;
+    } goals[] = {
+        {kLeftFootGoal, kRightFootGoal, float4{0, 1, 0, 0}},
+        {kRightFootGoal, kLeftFootGoal, float4{0, 1, 0, 0}},
+        {kLeftHandGoal, kRightHandGoal, float4{0, 0, 1, 0}},
+        {kRightHandGoal, kLeftHandGoal, float4{0, 0, 1, 0}},
+    };
+    for (const auto& g : goals)
+    {
+        const xform& was = original->m_GoalArray[g.from].m_X;
+        const xform& now = pose->m_GoalArray[g.goal].m_X;
+        const float4 reflected{was.q.x, -was.q.y, -was.q.z, was.q.w};
+        EXPECT_TRUE(Near(now.q, QuatNormalize(QuatMul(reflected, g.turn)))) << "goal " << g.goal;
+        EXPECT_EQ(-was.t.x, now.t.x) << "goal " << g.goal;
+        EXPECT_EQ(was.t.y, now.t.y) << "goal " << g.goal;
+        // Weights and hints stay with their slots.
+        EXPECT_EQ(original->m_GoalArray[g.goal].m_WeightT, pose->m_GoalArray[g.goal].m_WeightT);
+    }
+    const float4 root = original->m_RootX.q;
+    EXPECT_TRUE(Near(pose->m_RootX.q, float4{root.x, -root.y, -root.z, root.w}, 0));
+    // Every translation DoF is reflected and its fourth component cleared.
+    for (int k = 0; k < kTDoFCount; ++k)
+    {
+        const int from = k >= 5 && k <= 8 ? k + 4 : k >= 9 && k <= 12 ? k - 4 : k >= 13 && k <= 16 ? k + 4 : k >= 17 ? k - 4 : k;
+        EXPECT_EQ(-original->m_TDoFArray[from].x, pose->m_TDoFArray[k].x) << "DoF " << k;
+        EXPECT_EQ(original->m_TDoFArray[from].y, pose->m_TDoFArray[k].y) << "DoF " << k;
+        EXPECT_EQ(original->m_TDoFArray[from].z, pose->m_TDoFArray[k].z) << "DoF " << k;
+        EXPECT_EQ(0.0f, pose->m_TDoFArray[k].w) << "DoF " << k;
+    }
+}
+
 TEST(HumanPoseOperations, AccumulationAndBlends)
 {
     PosePtr a = Filled(0.2f), b = Filled(0.4f);
@@ -210,7 +257,10 @@ TEST(HumanPoseOperations, AccumulationAndBlends)
     e->m_RootX.q = QuatAxisAngle(0, 0, 1, 0.4f);
     PosePtr f = Filled(0.6f);
     f->m_RootX.q = -QuatAxisAngle(0, 0, 1, 1.0f);
+    f->m_RootX.s = float4{3, 5, 3, 1};
     BlendHumanPoseMasked(*e, *f, full, 0.5f);
+    EXPECT_TRUE(Near(e->m_RootX.s, float4{2, 3, 2, 1}));
+    EXPECT_TRUE(Near(e->m_RootX.t, (Filled(0.2f)->m_RootX.t + f->m_RootX.t) * 0.5f));
     EXPECT_TRUE(Near(e->m_RootX.q, QuatAxisAngle(0, 0, 1, 0.7f), 1e-3f) || Near(e->m_RootX.q, -QuatAxisAngle(0, 0, 1, 0.7f), 1e-3f));
     EXPECT_NEAR(0.5f * 0.2f + 0.5f * 0.6f, e->m_DoFArray[0], 1e-6f);
     // Unselected parts keep their values.
@@ -218,14 +268,17 @@ TEST(HumanPoseOperations, AccumulationAndBlends)
     BlendHumanPoseMasked(*g, *f, Mask(0, 0, 0), 0.5f);
     ExpectSameValues(*g, *Filled(0.2f));
 
-    // Masked add: translations in the destination's frame, rotations scaled by the weight.
+    // Masked add: translations in the destination's frame (scaled by its scale), rotations
+    // scaled by the weight; the destination keeps its scale.
     PosePtr h = Filled(0.2f);
+    h->m_RootX.s = float4{2, 3, 4, 1};
     PosePtr add = Filled(0.1f);
-    add->m_RootX.t = float4{1, 0, 0, 0};
+    add->m_RootX.t = float4{1, 1, 0, 0};
     add->m_RootX.q = QuatAxisAngle(0, 1, 0, 0.5f);
     const xform before = h->m_RootX;
     AddHumanPoseMasked(*h, *add, full, 0.5f);
-    EXPECT_TRUE(Near(h->m_RootX.t, before.t + QuatRotate(before.q, float4{0.5f, 0, 0, 0})));
+    EXPECT_TRUE(Near(h->m_RootX.t, before.t + QuatRotate(before.q, float4{1.0f, 1.5f, 0, 0})));
+    EXPECT_TRUE(Near(h->m_RootX.s, float4{2, 3, 4, 1}, 0));
     EXPECT_TRUE(Near(h->m_RootX.q, QuatMul(before.q, QuatWeight(add->m_RootX.q, 0.5f))));
     EXPECT_NEAR(0.2f + 0.5f * 0.1f, h->m_DoFArray[0], 1e-6f);
 }

@@ -16,6 +16,9 @@
 #include "game/util/GameText.h"
 #include "objects/gameobject/GameObject.h"
 #include "physics2d/bodies/Rigidbody2D.h"
+#include "physics2d/world/PhysicsManager2D.h"
+#include "shaders/shader/Shader.h"
+#include "graphics/sprites/Sprite.h"
 
 namespace GameTests
 {
@@ -598,6 +601,167 @@ TEST_F(EnemyHealthTest, CoinValuesSplitIntoCoinsThatAddUp)
         EXPECT_EQ(Clones("Small"), c.small) << c.value;
         EXPECT_EQ(Clones("Medium"), c.medium) << c.value;
         EXPECT_EQ(Clones("Large"), c.large) << c.value;
+    });
+}
+
+TEST_F(EnemyHealthTest, AHitFlashesWhiteThreeTimesAndLeavesItsEffectOnTheUpperBody)
+{
+    Ref<Game::EnemyHealth> foe = NewEnemy([](Game::EnemyHealth& e) {
+        e.get_gameObject()->GetComponent<TolvaEngine::SpriteRenderer>()->set_color(TolvaEngine::Color(0.2f, 0.4f, 0.6f, 1.0f));
+    });
+    foe->get_transform()->set_position(Vector3(30.0f, 10.0f, 2.0f));
+    foe->hitEffectPrefab = NewPrefab("Spark");
+    // Two shaders of their own, so that the flash and the normal look can be told apart; set
+    // after the frame whose start message looks the named ones up.
+    Step();
+    for (Ref<TolvaEngine::Shader>* shader : {&foe->flashShader, &foe->normalShader})
+    {
+        auto* made = static_cast<::Shader*>(::Object::Produce(TypeOf<::Shader>(), TypeOf<::Shader>(), 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(made->GetInstanceID());
+        *shader = Ref<TolvaEngine::Shader>(reinterpret_cast<TolvaEngine::Shader*>(GetScriptingWrapper(made)));
+    }
+    auto expectLook = [&](bool flashed, float x, const char* when) {
+        const TolvaEngine::Color color = foe->spriteRenderer->get_color();
+        EXPECT_EQ(color.r, flashed ? 1.0f : 0.2f) << when;
+        EXPECT_EQ(color.b, flashed ? 1.0f : 0.6f) << when;
+        EXPECT_EQ(foe->spriteRenderer->get_material()->get_shader(), flashed ? foe->flashShader : foe->normalShader) << when;
+        EXPECT_EQ(X(foe), x) << when;
+        // The collider stays where it was while the body shakes.
+        EXPECT_EQ(X(foe) + foe->boxCollider->get_offset().x, 30.0f) << when;
+    };
+    const float start = CameraTestTime::Now();
+    foe->TakeDamage(1);
+    expectLook(false, 30.5f, "shifted at once");
+    RunUntil(start + 0.04f);
+    expectLook(true, 30.0f, "white and back");
+    RunUntil(start + 0.3f);
+    expectLook(false, 30.0f, "in its own colour at the end");
+
+    // The effect lands on a point of the box's upper half: x within half the width, y from
+    // half the height to the full height above the position, z 0.
+    const std::vector<Vector3> sparks = ClonesMadeAt("Spark");
+    ASSERT_EQ(sparks.size(), 1u);
+    EXPECT_GE(sparks[0].x, 22.0f);
+    EXPECT_LE(sparks[0].x, 38.0f);
+    EXPECT_GE(sparks[0].y, 18.0f);
+    EXPECT_LE(sparks[0].y, 26.0f);
+    EXPECT_EQ(sparks[0].z, 0.0f);
+}
+
+TEST_F(EnemyHealthTest, EachCoinBurstFansOutFromAboveTheEnemyByItsCount)
+{
+    // A coin of a burst of n is pushed sideways by (i - n / 2) x 300 and up by a draw: 0 to 200
+    // for the small and medium coins, 100 to 400 for the large ones. The pushes are read from
+    // the velocity one physics step gives the clones (bodies of mass 1 that do not fall).
+    const struct
+    {
+        int32_t value;
+        const char* prefab;
+        std::vector<float> sideways;
+        float liftLow, liftHigh;
+    } cases[] = {
+        {5, "Small", {-600, -300, 0, 300, 600}, 0, 200},
+        {20, "Medium", {-300, 0}, 0, 200},
+        {150, "Large", {-300, 0}, 100, 400},
+    };
+    ForEachCase(cases, [&](const auto& c) {
+        Ref<Game::EnemyHealth> foe = NewEnemy();
+        foe->get_transform()->set_position(Vector3(40.0f, 7.0f, 3.0f));
+        foe->coinValue = c.value;
+        for (const char* name : {"Small", "Medium", "Large"})
+        {
+            Ref<GameObject> coin = NewGameObject(name);
+            coin->AddComponent<TolvaEngine::Rigidbody2D>()->set_gravityScale(0.0f);
+            (std::string(name) == "Small" ? foe->smallCoinPrefab : std::string(name) == "Medium" ? foe->mediumCoinPrefab : foe->largeCoinPrefab) = coin;
+        }
+        foe->deathEffectPrefab = NewPrefab("Burst");
+        foe->Die();
+        RunUntil(CameraTestTime::Now() + 1.2f);
+        GetPhysicsManager2D()->Simulate(0.02f);
+        const std::vector<Ref<GameObject>> coins = ClonesMade(c.prefab);
+        ASSERT_EQ(coins.size(), c.sideways.size()) << c.value;
+        for (size_t i = 0; i < coins.size(); ++i)
+        {
+            const Vector3 at = coins[i]->get_transform()->get_position();
+            const Vector2 v = coins[i]->GetComponent<TolvaEngine::Rigidbody2D>()->get_velocity();
+            EXPECT_NEAR(at.x, 40.0f + v.x * 0.02f, 1e-3f) << c.value << " coin " << i;
+            EXPECT_NEAR(at.y, 12.0f + v.y * 0.02f, 1e-3f) << c.value << " coin " << i;
+            EXPECT_EQ(at.z, 0.0f) << c.value << " coin " << i;
+            EXPECT_NEAR(v.x, c.sideways[i] * 0.02f, 1e-3f) << c.value << " coin " << i;
+            EXPECT_GE(v.y, c.liftLow * 0.02f - 1e-3f) << c.value << " coin " << i;
+            EXPECT_LT(v.y, c.liftHigh * 0.02f) << c.value << " coin " << i;
+        }
+    });
+}
+
+TEST_F(EnemyHealthTest, ADisabledEnemyComesBackWholeAndAPaidOutOneIgnoresDie)
+{
+    Ref<Game::EnemyHealth> foe = NewEnemy();
+    foe->deathEffectPrefab = NewPrefab("Burst");
+    foe->TakeDamage(5);
+    ASSERT_TRUE(foe->isDying);
+    EXPECT_FALSE(foe->alive);
+    EXPECT_FALSE(foe->boxCollider->get_enabled());
+    EXPECT_TRUE(foe->body->get_isKinematic());
+    // Paid out: a further defeat sends nothing and starts nothing.
+    ClearMessages();
+    foe->CancelInvoke();
+    foe->Die();
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_FALSE(foe->IsInvoking(Str(Game::Text::kFinishDeathMethod)));
+
+    foe->get_gameObject()->SetActive(false);
+    EXPECT_EQ(foe->hitPoints, 3);
+    foe->get_gameObject()->SetActive(true);
+    EXPECT_FALSE(foe->isDying);
+    EXPECT_TRUE(foe->alive);
+    EXPECT_TRUE(foe->boxCollider->get_enabled());
+    EXPECT_FALSE(foe->body->get_isKinematic());
+    // Whole again: a hit hurts, and a kill defeats it once more.
+    OneShots().clear();
+    ClearMessages();
+    foe->TakeDamage(1);
+    EXPECT_EQ(foe->hitPoints, 2);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"OnHit"});
+    ClearMessages();
+    foe->acceptsKill = true;
+    foe->OnKill();
+    EXPECT_EQ(Messages(), std::vector<std::string>{"OnDeath"});
+    EXPECT_TRUE(foe->isDying);
+}
+
+TEST_F(EnemyHealthTest, TheDefeatPlaysTheDeathStateOrShowsTheDeadSprite)
+{
+    const struct
+    {
+        bool useDeathAnimation;
+    } cases[] = {{true}, {false}};
+    const int32_t deathHash = TolvaEngine::Animator::StringToHash(Str("Dying"));
+    ForEachCase(cases, [&](const auto& c) {
+        PlayedStates().clear();
+        Ref<Game::EnemyHealth> foe = c.useDeathAnimation ? NewEnemy([](Game::EnemyHealth& e) { e.useDeathAnimation = true; }) : NewEnemy();
+        foe->deathStateName = Str("Dying");
+        // A sprite with an engine object behind it, so that the renderer can hold it.
+        auto* native = static_cast<::Sprite*>(::Object::Produce(TypeOf<::Sprite>(), TypeOf<::Sprite>(), 0, kMemTest, kCreateObjectDefault));
+        m_Made.push_back(native->GetInstanceID());
+        Ref<TolvaEngine::Sprite> dead = Ref<TolvaEngine::Sprite>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(native)));
+        foe->deadSprite = dead;
+        foe->deathEffectPrefab = NewPrefab("Burst");
+        // The animator is looked up only for an enemy with a death animation.
+        EXPECT_EQ(foe->animator != nullptr, c.useDeathAnimation);
+        foe->Die();
+        if (c.useDeathAnimation)
+        {
+            ASSERT_EQ(PlayedStates().size(), 1u);
+            EXPECT_EQ(PlayedStates()[0].animator, foe->animator.Object());
+            EXPECT_EQ(PlayedStates()[0].stateHash, deathHash);
+            EXPECT_NE(foe->spriteRenderer->get_sprite().Object(), dead.Object());
+        }
+        else
+        {
+            EXPECT_TRUE(PlayedStates().empty());
+            EXPECT_EQ(foe->spriteRenderer->get_sprite().Object(), dead.Object());
+        }
     });
 }
 

@@ -20,6 +20,7 @@
 #include "input/InputTestNatives.h"
 #include "api/rendering/Material.h"
 #include "objects/gameobject/GameObject.h"
+#include "physics2d/world/PhysicsManager2D.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "shaders/shader/Shader.h"
 
@@ -56,13 +57,18 @@ TEST_F(TargetTest, AHitPushesTheTargetOffTheHittersSideOnce)
     {
         float hitterX;
         Vector3 scale;
-    } cases[] = {{-5.0f, Vector3(-1, 1, 0)}, {10.0f, Vector3(1, 1, 0)}, {15.0f, Vector3(1, 1, 0)}};
+        float push;  // the side the knock drives the target to; a hitter level with it pushes left
+    } cases[] = {{-5.0f, Vector3(-1, 1, 0), 1.0f}, {10.0f, Vector3(1, 1, 0), -1.0f}, {15.0f, Vector3(1, 1, 0), -1.0f}};
     ForEachCase(cases, [&](const auto& c) {
         Ref<Game::HittableTarget> target = NewHittable(Vector3(10, 0, 0));
         target->OnHit(c.hitterX);
         EXPECT_FALSE(target->hittable);
         EXPECT_FALSE(target->body->get_isKinematic());
         EXPECT_EQ(target->get_transform()->get_localScale(), c.scale) << c.hitterX;
+        GetPhysicsManager2D()->Simulate(0.02f);
+        const Vector2 v = target->body->get_velocity();
+        EXPECT_GT(v.x * c.push, 0.0f) << c.hitterX;
+        EXPECT_EQ(v.y, 0.0f) << c.hitterX;
         EXPECT_EQ(Clones("TargetBurst"), 2);
         EXPECT_EQ(Clones("TargetDebris"), 1);
         EXPECT_EQ(StatesOf(target->animator), (std::vector<int32_t>{Hash("TargetHit")}));
