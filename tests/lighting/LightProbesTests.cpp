@@ -571,40 +571,6 @@ TEST(ProbeWalkCells, DegenerateCellsStopAfterTheSecondVisit)
     EXPECT_EQ(w[3], 2.0f);
 }
 
-TEST(ProbeWalkCells, DegenerateOuterPolynomialsGiveTheHullTriangle)
-{
-    const struct
-    {
-        const char* name;
-        int32_t marker;
-        float a, b, c;
-    } cases[] = {
-        {"quadratic with |a| and |b| tiny", -2, 5e-6f, -5e-6f, 3.0f},
-        {"cubic whose single root meets s = 0", -1, 0.0f, 0.0f, 2.0f},
-    };
-    for (const auto& entry : cases)
-    {
-        HandMesh mesh;
-        Tetrahedron& cell = mesh.Cell(0);
-        // The triangle (0,0,0), (0,1,0), (1,0,0) with its outer side towards +z.
-        cell.indices[0] = 0;
-        cell.indices[1] = 2;
-        cell.indices[2] = 1;
-        cell.indices[3] = entry.marker;
-        cell.matrix.Get(0, 3) = entry.a;
-        cell.matrix.Get(1, 3) = entry.b;
-        cell.matrix.Get(2, 3) = entry.c;
-        float w[4], t = -1.0f;
-        const Vector3f p(0.25f, 0.25f, 2.0f);
-        mesh.data.GetCellWeights(0, p, w, t);
-        EXPECT_EQ(t, 0.0f) << entry.name;
-        EXPECT_FLOAT_EQ(w[0], 0.5f) << entry.name;
-        EXPECT_FLOAT_EQ(w[1], 0.25f) << entry.name;
-        EXPECT_FLOAT_EQ(w[2], 0.25f) << entry.name;
-        EXPECT_EQ(w[3], 0.0f) << entry.name;
-    }
-}
-
 TEST(ProbeWalkCells, TheRayParameterIsTheChosenRootOfTheCellsPolynomial)
 {
     // The triangle of the hand mesh swept along +z: t is the height of the triangle through
@@ -625,6 +591,9 @@ TEST(ProbeWalkCells, TheRayParameterIsTheChosenRootOfTheCellsPolynomial)
         {"quadratic without real roots", -2, 1.0f, 0.0f, 1.0f, 0.0f},
         {"quadratic, a leading coefficient below 1e-5", -2, 0.0f, 2.0f, -4.0f, 2.0f},
         {"quadratic opening downwards", -2, -1.0f, 0.0f, 4.0f, -2.0f},
+        // Degenerate polynomials give the hull triangle itself.
+        {"quadratic with |a| and |b| tiny", -2, 5e-6f, -5e-6f, 3.0f, 0.0f},
+        {"cubic whose single root meets s = 0", -1, 0.0f, 0.0f, 2.0f, 0.0f},
     };
     for (const auto& entry : cases)
     {

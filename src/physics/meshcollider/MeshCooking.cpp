@@ -71,6 +71,19 @@ bool Prepare(CollisionMeshSource& mesh, const Matrix4x4f& scale, uint32_t transf
     return true;
 }
 
+// The triangles as the kit takes them; a mirroring transform (bit 0x4) flips their normals.
+physics3d::TriangleMeshDesc DescribeTriangleMesh(const dynamic_array<Vector3f>& vertices,
+                                                 const dynamic_array<uint32_t>& indices, uint32_t transformType)
+{
+    physics3d::TriangleMeshDesc desc;
+    desc.points = vertices.data();
+    desc.pointCount = uint32_t(vertices.size());
+    desc.triangles = indices.data();
+    desc.triangleCount = uint32_t(indices.size() / 3);
+    desc.flags = (transformType & 0x4) != 0 ? physics3d::kMeshFlipNormals : 0;
+    return desc;
+}
+
 bool CookMeshToStream(physics3d::Cooking& cooking, CollisionMeshSource& mesh, bool convex, bool inflate,
                       const Matrix4x4f& scale, uint32_t transformType, physics3d::OutputStream& stream)
 {
@@ -97,12 +110,7 @@ bool CookMeshToStream(physics3d::Cooking& cooking, CollisionMeshSource& mesh, bo
         LogMessage(text, 0, "", __LINE__, kLogError, mesh.GetInstanceID());
         return false;
     }
-    physics3d::TriangleMeshDesc desc;
-    desc.points = vertices.data();
-    desc.pointCount = uint32_t(vertices.size());
-    desc.triangles = indices.data();
-    desc.triangleCount = uint32_t(indices.size() / 3);
-    desc.flags = (transformType & 0x4) != 0 ? physics3d::kMeshFlipNormals : 0;
+    physics3d::TriangleMeshDesc desc = DescribeTriangleMesh(vertices, indices, transformType);
     desc.convexEdgeThreshold = 0.001f;
     return cooking.cookTriangleMesh(desc, stream);
 }
@@ -115,12 +123,7 @@ void* CreateTriangleMeshInPlace(physics3d::Cooking& cooking, physics3d::Physics&
     dynamic_array<uint32_t> indices(kMemTempAlloc);
     if (!Prepare(mesh, scale, transformType, !doNotWeld, vertices, indices))
         return nullptr;
-    physics3d::TriangleMeshDesc desc;
-    desc.points = vertices.data();
-    desc.pointCount = uint32_t(vertices.size());
-    desc.triangles = indices.data();
-    desc.triangleCount = uint32_t(indices.size() / 3);
-    desc.flags = (transformType & 0x4) != 0 ? physics3d::kMeshFlipNormals : 0;
+    const physics3d::TriangleMeshDesc desc = DescribeTriangleMesh(vertices, indices, transformType);
     return cooking.createTriangleMesh(desc, physics);
 }
 } // namespace

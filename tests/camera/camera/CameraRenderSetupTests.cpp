@@ -12,6 +12,7 @@
 #include "objects/modules/ModuleInterfaces.h"
 #include "objects/managers/GameManager.h"
 #include "player/settings/PlayerSettings.h"
+#include "support/ActiveStereoDevice.h"
 #include "shaders/material/Material.h"
 
 using namespace cameratest;
@@ -358,17 +359,6 @@ public:
 private:
     TemporaryRenderTexturePool* m_Previous;
     int32_t m_Mode = 0;
-};
-
-class ActiveStereoDevice : public IVRDevice
-{
-public:
-    ActiveStereoDevice() { SetIVRDevice(this); }
-    ~ActiveStereoDevice() override { SetIVRDevice(nullptr); }
-    ActiveStereoDevice(const ActiveStereoDevice&) = delete;
-    ActiveStereoDevice& operator=(const ActiveStereoDevice&) = delete;
-    bool IsReadyToRender() override { return true; }
-    bool IsActive() override { return true; }
 };
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "gfx/device/RenderPassSetup.h"
 #include "graphics/renderer/RenderBufferManager.h"
 #include "objects/modules/ModuleInterfaces.h"
+#include "support/ActiveStereoDevice.h"
 #include "support/LogCapture.h"
 
 namespace imagefiltertest
@@ -270,20 +271,6 @@ TEST_F(BlitTest, ASinglePassStereoDeviceBlitsInMonoAndGetsItsModeBack)
     }
     device.SetSinglePassStereo(0);
 }
-namespace
-{
-class ActiveStereoDevice : public IVRDevice
-{
-public:
-    ActiveStereoDevice() { SetIVRDevice(this); }
-    ~ActiveStereoDevice() override { SetIVRDevice(nullptr); }
-    ActiveStereoDevice(const ActiveStereoDevice&) = delete;
-    ActiveStereoDevice& operator=(const ActiveStereoDevice&) = delete;
-    bool IsReadyToRender() override { return true; }
-    bool IsActive() override { return true; }
-};
-} // namespace
-
 // A destination holding both eyes (stereo usage 2) is drawn in a single-pass mode: one texture
 // side by side, each eye a draw of its own with that eye active; a texture array by
 // instancing, both eyes in one draw. The device's mode, active eye and the pass flags come
