@@ -37,6 +37,8 @@ const RuntimeTypeInfo* FindConflict(const std::vector<const RuntimeTypeInfo*>& c
 namespace
 {
 ScriptComponentServices* gScriptServices = nullptr;
+// The class ID of the scripting layer's script behaviour, which registers above this library.
+constexpr int32_t kScriptBehaviourClassID = 114;
 
 // The script class a component runs, null for a native component (or without the services).
 const void* ScriptClassOf(const Component& component)
@@ -47,15 +49,31 @@ const void* ScriptClassOf(const Component& component)
 // The script class of the first component that runs the class or one derived from it.
 const void* FindScriptComponentOf(const GameObject& go, const void* scriptClass)
 {
-    for (const ComponentPair& p : go.GetComponentContainer())
+    const Component* found = go.QueryComponentByTypeOrScriptClass(TypeOf<Component>(), scriptClass);
+    return found != nullptr ? ScriptClassOf(*found) : nullptr;
+}
+
+} // namespace
+
+Tolva::Component* GameObject::QueryComponentByTypeOrScriptClass(const RuntimeTypeInfo* type, const void* scriptClass) const
+{
+    if (scriptClass == nullptr)
+        return type->persistentTypeID == kScriptBehaviourClassID ? nullptr : QueryComponentByType(type);
+    if (gScriptServices == nullptr)
+        return nullptr;
+    for (const ComponentPair& p : m_Component)
     {
-        const void* present = p.component != nullptr ? ScriptClassOf(*p.component) : nullptr;
+        if (p.component == nullptr || !type->ContainsIndex(p.typeIndex))
+            continue;
+        const void* present = gScriptServices->GetScriptClassOfComponent(*p.component);
         if (present != nullptr && gScriptServices->IsScriptClassDerivedFrom(present, scriptClass))
-            return present;
+            return p.component;
     }
     return nullptr;
 }
 
+namespace
+{
 // A requirement is met by a present component of the class (or a derived one) or by a class
 // already considered; otherwise it must itself be addable, and is added first.
 bool CanAddRequirement(GameObject& go, const ComponentClassPair& required, ComponentClassList& addList,

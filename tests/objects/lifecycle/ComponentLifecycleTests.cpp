@@ -301,6 +301,44 @@ TEST_F(LifecycleTest, DisplayNamesOfScriptBehavioursNameTheirScriptClass)
     EXPECT_EQ(GetScriptObjectDisplayName(go.QueryTransform()), "Host (TolvaEngine.Transform)");
 }
 
+// With a script class the query finds the first behaviour running that class or one derived
+// from it; without one it is the plain query by type.
+TEST_F(LifecycleTest, TheQueryByTypeOrScriptClassMatchesDerivedScriptsTable)
+{
+    const FakeScriptClass mover{"Mover", nullptr, {}};
+    const FakeScriptClass fastMover{"FastMover", &mover, {}};
+    const FakeScriptClass other{"Other", nullptr, {}};
+    FakeScriptServices scripts;
+    GameObject& go = factory.Make("Host");
+    TestLinkComponent* link = Add<TestLinkComponent>(go);
+    Tolva::Component* otherScript = scripts.AddScript(go, other);
+    Tolva::Component* fast = scripts.AddScript(go, fastMover);
+    Tolva::Component* plain = scripts.AddScript(go, mover);
+    const struct
+    {
+        const char* name;
+        const RuntimeTypeInfo* type;
+        const FakeScriptClass* scriptClass;
+        Tolva::Component* found;
+    } rows[] = {
+        {"the base finds the derived script first", TypeOf<TestOtherComponent>(), &mover, fast},
+        {"the derived class only itself", TypeOf<TestOtherComponent>(), &fastMover, fast},
+        {"an unrelated script", TypeOf<TestOtherComponent>(), &other, otherScript},
+        {"a script outside the type's range", TypeOf<TestLinkComponent>(), &mover, nullptr},
+        {"no script class: the plain query", TypeOf<TestOtherComponent>(), nullptr, otherScript},
+        {"no script class, a native type", TypeOf<TestLinkComponent>(), nullptr, link},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(go.QueryComponentByTypeOrScriptClass(row.type, row.scriptClass), row.found);
+    }
+    scripts.scripts.erase(fast);
+    EXPECT_EQ(go.QueryComponentByTypeOrScriptClass(TypeOf<TestOtherComponent>(), &mover), plain);
+    const FakeScriptClass absent{"Absent", nullptr, {}};
+    EXPECT_EQ(go.QueryComponentByTypeOrScriptClass(TypeOf<TestOtherComponent>(), &absent), nullptr);
+}
+
 TEST_F(LifecycleTest, ImmediateDestructionRestrictedByBitZero)
 {
     GameObject& go = factory.Make("Host");
