@@ -149,8 +149,9 @@ private:
     void ClearBoundCurves();
     void SortStates();
     void DestroyState(AnimationState* state);
-    // The transform setters' extra change mask: bit 6 when the component animates physics.
-    uint64_t TransformChangeMask() const { return m_AnimatePhysics ? 64u : 0u; }
+    // The transform setters' extra change mask: when the component animates physics, the
+    // systems that follow physics-driven transforms (interest kind 6) hear of every write.
+    uint64_t TransformChangeMask() const;
     // What blending reads of each contributing state: its curve table (indexed like the bound
     // curves), its wrapped time and its blend weight.
     struct BlendContributors

@@ -272,6 +272,14 @@ bool CurveID::operator==(const CurveID& o) const
     return hash == o.hash && type == o.type && std::strcmp(path, o.path) == 0 && std::strcmp(attribute, o.attribute) == 0 && script == o.script;
 }
 
+uint64_t Animation::TransformChangeMask() const
+{
+    if (!m_AnimatePhysics)
+        return 0;
+    const TransformChangeDispatch* dispatch = GetTransformChangeDispatchPtr();
+    return dispatch != nullptr ? dispatch->GetSystemMaskForInterests(1u << kInterestAnimationMark) : 0;
+}
+
 bool Animation::Sample()
 {
     const int32_t selfID = GetInstanceID();

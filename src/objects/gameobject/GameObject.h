@@ -145,6 +145,10 @@ public:
     // Component queries (walk the list in order, testing the stored type index).
     Tolva::Component* QueryComponentByType(const RuntimeTypeInfo* type) const;
     Tolva::Component* QueryComponentByExactType(const RuntimeTypeInfo* type) const;
+    // With a script class: the first component of the type whose script class is that class or
+    // derives from it. Without one: the plain query, except that the script behaviour class
+    // then finds nothing (a behaviour is known only by its script).
+    Tolva::Component* QueryComponentByTypeOrScriptClass(const RuntimeTypeInfo* type, const void* scriptClass) const;
     template<class T>
     T* QueryComponent() const { return static_cast<T*>(QueryComponentByType(TypeOf<T>())); }
     int GetComponentIndex(const Tolva::Component* component) const;

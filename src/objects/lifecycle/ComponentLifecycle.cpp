@@ -37,6 +37,8 @@ const RuntimeTypeInfo* FindConflict(const std::vector<const RuntimeTypeInfo*>& c
 namespace
 {
 ScriptComponentServices* gScriptServices = nullptr;
+// The class ID of the scripting layer's script behaviour, which registers above this library.
+constexpr int32_t kScriptBehaviourClassID = 114;
 
 // The script class a component runs, null for a native component (or without the services).
 const void* ScriptClassOf(const Component& component)
@@ -48,10 +50,31 @@ const void* ScriptClassOf(const Component& component)
 // derived from it.
 const void* FindScriptComponentOf(const GameObject& go, const RuntimeTypeInfo* type, const void* scriptClass)
 {
-    const Component* present = QueryComponentByTypeOrScriptClass(go, type, scriptClass);
-    return present != nullptr ? ScriptClassOf(*present) : nullptr;
+    const Component* found = go.QueryComponentByTypeOrScriptClass(type, scriptClass);
+    return found != nullptr ? ScriptClassOf(*found) : nullptr;
 }
 
+} // namespace
+
+Tolva::Component* GameObject::QueryComponentByTypeOrScriptClass(const RuntimeTypeInfo* type, const void* scriptClass) const
+{
+    if (scriptClass == nullptr)
+        return type->persistentTypeID == kScriptBehaviourClassID ? nullptr : QueryComponentByType(type);
+    if (gScriptServices == nullptr)
+        return nullptr;
+    for (const ComponentPair& p : m_Component)
+    {
+        if (p.component == nullptr || !type->ContainsIndex(p.typeIndex))
+            continue;
+        const void* present = gScriptServices->GetScriptClassOfComponent(*p.component);
+        if (present != nullptr && gScriptServices->IsScriptClassDerivedFrom(present, scriptClass))
+            return p.component;
+    }
+    return nullptr;
+}
+
+namespace
+{
 // A requirement is met by a present component of the class (or a derived one) or by a class
 // already considered; otherwise it must itself be addable, and is added first.
 bool CanAddRequirement(GameObject& go, const ComponentClassPair& required, ComponentClassList& addList,
@@ -653,24 +676,6 @@ void SendMessageToEveryActiveGameObject(const MessageIdentifier& message, Messag
         if (go != nullptr && go->IsActive())
             go->SendMessageAny(message, data);
     }
-}
-
-Component* QueryComponentByTypeOrScriptClass(const GameObject& go, const RuntimeTypeInfo* type, const void* scriptClass)
-{
-    if (scriptClass == nullptr)
-        return go.QueryComponentByType(type);
-    if (gScriptServices == nullptr)
-        return nullptr;
-    for (const ComponentPair& p : go.GetComponentContainer())
-    {
-        const RuntimeTypeInfo* present = GetRuntimeTypeByIndex(p.typeIndex);
-        if (p.component == nullptr || present == nullptr || !present->IsDerivedFrom(type))
-            continue;
-        const void* script = ScriptClassOf(*p.component);
-        if (script != nullptr && gScriptServices->IsScriptClassDerivedFrom(script, scriptClass))
-            return p.component;
-    }
-    return nullptr;
 }
 
 Component* FindComponentInParents(GameObject& go, const RuntimeTypeInfo* type)

@@ -80,9 +80,6 @@ int DelayedDestroyCallback(Object* object, void* userData);
 
 void SendMessageToEveryActiveGameObject(const MessageIdentifier& message, MessageData& data);
 
-// Without a script class the first component of the type (or a derived one); with one, the
-// first script component of the type whose script class is it or derives from it.
-Tolva::Component* QueryComponentByTypeOrScriptClass(const GameObject& go, const RuntimeTypeInfo* type, const void* scriptClass);
 Tolva::Component* FindComponentInParents(GameObject& go, const RuntimeTypeInfo* type);
 void GetComponentsOfTypeInChildren(GameObject& go, bool includeInactive, const RuntimeTypeInfo* type,
                                    dynamic_array<Tolva::Component*>& out);

@@ -80,13 +80,9 @@ public:
     }
     Object* FindScriptComponent(GameObject& gameObject, int32_t scriptInstanceID) override
     {
-        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        {
-            MonoBehaviour* behaviour = AsBehaviour(gameObject.GetComponentAtIndex(i));
-            if (behaviour != nullptr && behaviour->GetScriptInstanceID() == scriptInstanceID)
-                return behaviour;
-        }
-        return nullptr;
+        // A behaviour running the script's class or one derived from it; none when the script
+        // has no class.
+        return gameObject.QueryComponentByTypeOrScriptClass(TypeOf<MonoBehaviour>(), GetScriptAssetClass(scriptInstanceID));
     }
     void* GetComponentManagedObject(Object& component) override
     {

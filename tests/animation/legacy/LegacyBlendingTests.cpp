@@ -13,6 +13,8 @@
 #include "core/math/Quaternionf.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "graphics/renderer/MeshRenderer.h"
+#include "objects/transform/TransformChangeDispatch.h"
+#include "objects/transform/TransformHierarchy.h"
 #include "shaders/material/Material.h"
 #include "support/LogCapture.h"
 
@@ -75,6 +77,46 @@ TEST(LegacyBlending, APropertyIsDrivenOnlyByTheStatesThatHaveACurveForIt)
     EXPECT_EQ(scene.animation->GetBoundCurves().size(), 2u) << "one bound curve per property";
     EXPECT_NEAR(scene.child.GetLocalPosition().x, 4.0f, 1e-5f);
     EXPECT_NEAR(scene.other.GetLocalPosition().x, 8.0f, 1e-5f);
+}
+
+// A component that animates physics marks its writes for the systems that follow
+// physics-driven transforms; one that does not leaves them out.
+TEST(LegacyBlending, AnimatingPhysicsMarksTheSystemsFollowingPhysicsDrivenTransforms)
+{
+    for (bool animatesPhysics : {true, false})
+    {
+        SCOPED_TRACE(animatesPhysics);
+        BlendScene scene;
+        TransformChangeDispatch* dispatch = GetTransformChangeDispatchPtr();
+        ASSERT_NE(dispatch, nullptr);
+        // Systems that follow something else take the low slots, so the follower sits well
+        // past slot 6.
+        std::vector<int32_t> systems;
+        for (int i = 0; i < 8; ++i)
+            systems.push_back(dispatch->RegisterSystem(1u << kInterestRendererMark));
+        int32_t follower = dispatch->RegisterSystem(1u << kInterestAnimationMark);
+        EXPECT_GT(follower, 6);
+        AnimationClip& a = HoldX(scene.world, "A", "Child", 4.0f);
+        scene.animation = &scene.world.AddAnimation(scene.root, {&a});
+        scene.animation->SetAnimatePhysics(animatesPhysics);
+        scene.Drive("A", 1.0f);
+        scene.child.SetLocalPosition(Vector3f(0, 0, 0));
+        // Every system follows the child; only the follower hears of physics-driven writes.
+        const TransformAccess child = scene.child.GetTransformAccess();
+        dispatch->SetSystemInterested(child.hierarchy, child.index, follower, true);
+        for (int32_t system : systems)
+            dispatch->SetSystemInterested(child.hierarchy, child.index, system, true);
+        child.hierarchy->changeMasks[child.index] = 0;
+        scene.Sample();
+        EXPECT_NEAR(scene.child.GetLocalPosition().x, 4.0f, 1e-5f);
+        const uint64_t marks = child.hierarchy->changeMasks[child.index];
+        EXPECT_EQ((marks >> follower) & 1u, animatesPhysics ? 1u : 0u);
+        for (int32_t system : systems)
+            EXPECT_EQ((marks >> system) & 1u, 0u) << system;
+        dispatch->UnregisterSystem(follower);
+        for (int32_t& system : systems)
+            dispatch->UnregisterSystem(system);
+    }
 }
 
 TEST(LegacyBlending, HigherLayersTakeWeightFirst)

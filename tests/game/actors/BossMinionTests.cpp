@@ -113,7 +113,9 @@ TEST_F(BossMinionTest, AStoppedWalkerStandsButAnswersItsEvents)
         walker->BecomeEnemy();
         EXPECT_EQ(Text(walker->get_gameObject()->get_tag()), Game::Text::kEnemyTag) << stopped;
         OneShots().clear();
+        PlayedStates().clear();
         walker->PlayReaction();
+        EXPECT_EQ(StatesOf(walker->animator), std::vector<int32_t>{Hash(Game::Text::kMinionReactionState)}) << stopped;
         EXPECT_EQ(OneShots().size(), 1u) << "the reaction sounds off screen too";
         walker->PlayCueA();
         walker->PlayCueB();
@@ -124,6 +126,25 @@ TEST_F(BossMinionTest, AStoppedWalkerStandsButAnswersItsEvents)
         EXPECT_EQ(OneShots().size(), 3u);
         EXPECT_EQ(OneShots().back().volumeScale, 0.5f);
     }
+}
+
+TEST_F(BossMinionTest, AWalkerWithoutItsBossOrPlayerRaises)
+{
+    // No boss object: the count cannot be kept, so waking raises before the animator and the
+    // player are taken, and going away raises the same way.
+    Ref<Game::MinionWalker> lost = NewBody("Lost")->AddComponent<Game::MinionWalker>();
+    EXPECT_EQ(EngineTests::Catch([&] { lost->Awake(); }).className, "System.NullReferenceException");
+    EXPECT_EQ(lost->animator, nullptr);
+    EXPECT_EQ(lost->player, nullptr);
+    EXPECT_EQ(EngineTests::Catch([&] { lost->OnDestroy(); }).className, "System.NullReferenceException");
+
+    // With its boss but no player in the scene it wakes, and turning toward the player raises.
+    Ref<Game::SideEntryBoss> boss = NewCounter();
+    Ref<Game::MinionWalker> alone = NewWalker(100.0f, 5.0f, 1.0f);
+    EXPECT_EQ(boss->minionCountA, 1);
+    EXPECT_EQ(alone->player, nullptr);
+    EXPECT_EQ(EngineTests::Catch([&] { alone->FacePlayer(); }).className, "System.NullReferenceException");
+    EXPECT_EQ(alone->speed, 5.0f);
 }
 
 TEST_F(BossMinionTest, HoppersCountThemselvesUntilTheyStop)

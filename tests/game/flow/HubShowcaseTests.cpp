@@ -501,6 +501,38 @@ TEST_F(ShowcaseTest, TheLineIsTypedOneCharacterAFrame)
     EXPECT_EQ(m_Hub->dialogueLine->ToUtf8(), "> abc");
 }
 
+TEST_F(ShowcaseTest, AGuideAwayFromRestTypesFromItsTypingState)
+{
+    m_Hub->guideAnimator->Play(Hash("Wake"));
+    const size_t mark = PlayedStates().size();
+    Show(NewShowcaseItem("Typed", 3, "ab"));
+    EXPECT_EQ(StatesOf(m_Hub->guideAnimator, mark), std::vector<int32_t>{Hash("Typing")});
+}
+
+TEST_F(ShowcaseTest, AnItemWithoutItsComponentOrAnIndexOffTheRackRaises)
+{
+    // Shown, an object that is no item stops the showing before the meter and the line.
+    m_Hub->selectedItem = NewGameObject("NotAnItem");
+    EXPECT_EQ(EngineTests::Catch([&] { m_Hub->ShowSelectedItem(); }).className, "System.NullReferenceException");
+    EXPECT_TRUE(m_Values.empty());
+    EXPECT_EQ(m_Hub->spawnedPiece, nullptr);
+    EXPECT_FALSE(m_Hub->typing);
+
+    // Picked off the end of a rack, nothing is selected.
+    std::vector<Ref<GameObject>> items{NewShowcaseItem("First", 1)->get_gameObject(), NewShowcaseItem("Second", 2)->get_gameObject()};
+    Ref<GameObject> rackObject = NewGameObject("Stand");
+    Ref<ItemRack> rack = GiveRack(rackObject, items);
+    rack->selectedIndex = 0;
+    m_Hub->rack = rackObject;
+    m_Hub->selectedItem = nullptr;
+    for (int32_t index : {2, -1})
+    {
+        EXPECT_EQ(EngineTests::Catch([&] { m_Hub->SelectRackItem(index); }).className, "System.IndexOutOfRangeException") << index;
+        EXPECT_EQ(m_Hub->selectedItem, nullptr) << index;
+        EXPECT_EQ(rack->selectedIndex, 0) << index;
+    }
+}
+
 TEST_F(ShowcaseTest, ASecondItemCompletesTheLineBeingTyped)
 {
     Show(NewShowcaseItem("First", 3, "abcdef"));

@@ -477,3 +477,230 @@ TEST_F(RenderTextureFixture, ASheetBindsARenderTextureAsItsSurfacesHoldTheTextur
         EXPECT_EQ(log.Contains("A multisampled texture being bound to a non-multisampled sampler"), c.samplerMismatchLogged);
     }
 }
+
+namespace
+{
+void AddCreationFlags(RenderTexture& texture, uint32_t flags, uint32_t memoryless)
+{
+    RenderTextureDesc desc = texture.GetDesc();
+    desc.flags |= flags;
+    desc.memorylessMode = memoryless;
+    texture.SetRenderTextureDesc(desc);
+}
+} // namespace
+
+TEST_F(RenderTextureFixture, CreateRefusesWhatTheDeviceCannotMakeTable)
+{
+    struct Case
+    {
+        const char* name;
+        void (*setUp)(GraphicsCaps&, RenderTexture&);
+        bool created;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a device too small to halve into", [](GraphicsCaps& caps, RenderTexture&) { caps.maxRenderTextureSize = 2; }, false,
+         "RenderTexture.Create failed: maxRenderTextureSize(2) is too small"},
+        {"a format the device cannot render", [](GraphicsCaps& caps, RenderTexture& t) {
+             t.SetColorFormat(kRTFormatARGBHalf);
+             caps.renderTextureFormatSupported[kRTFormatARGBHalf] = false;
+         },
+         false, "RenderTexture.Create failed: format unsupported - 2."},
+        {"random writes into a format without them", [](GraphicsCaps& caps, RenderTexture& t) {
+             caps.hasRandomWriteTargets = true;
+             caps.renderTextureFormatRandomWrite[kRTFormatARGB32] = false;
+             AddCreationFlags(t, kRTCreateEnableRandomWrite, 0);
+         },
+         false, "RenderTexture.Create failed: format unsupported for random writes - 0."},
+        {"random writes the device does not have are not checked", [](GraphicsCaps& caps, RenderTexture& t) {
+             caps.hasRandomWriteTargets = false;
+             caps.renderTextureFormatRandomWrite[kRTFormatARGB32] = false;
+             AddCreationFlags(t, kRTCreateEnableRandomWrite, 0);
+         },
+         true, nullptr},
+        {"a size that is not a power of two", [](GraphicsCaps& caps, RenderTexture& t) {
+             caps.npotRenderTextureSupport = 0;
+             t.SetWidth(100);
+         },
+         false, "RenderTexture.Create failed: non-power-of-two sizes not supported."},
+        {"a cube without cube targets", [](GraphicsCaps& caps, RenderTexture& t) {
+             caps.hasRenderToCubemap = false;
+             t.SetDimension(kTexDimCUBE);
+         },
+         false, "RenderTexture.Create failed: cubemap not supported."},
+        {"a depth cube without cube depth", [](GraphicsCaps& caps, RenderTexture& t) {
+             caps.hasRenderToCubeDepth = false;
+             t.SetColorFormat(kRTFormatDepth);
+             t.SetDimension(kTexDimCUBE);
+         },
+         false, "RenderTexture.Create failed: cubemap not supported."},
+        {"a cube array", [](GraphicsCaps& caps, RenderTexture& t) {
+             caps.hasCubeArrayTextures = false;
+             t.SetDimension(kTexDimCubeArray);
+         },
+         false, "RenderTexture.Create failed: CubeArray textures are not supported."},
+        {"a 2D array", [](GraphicsCaps& caps, RenderTexture& t) {
+             caps.has2DArrayTextures = false;
+             t.SetDimension(kTexDim2DArray);
+         },
+         false, "RenderTexture.Create failed: 2DArray textures are not supported."},
+        {"a volume the device cannot render into", [](GraphicsCaps& caps, RenderTexture& t) {
+             caps.has3DTextures = true;
+             caps.hasRenderTo3D = false;
+             t.SetDimension(kTexDim3D);
+         },
+         false, "RenderTexture.Create failed: volume texture not supported."},
+        {"a volume written at random", [](GraphicsCaps& caps, RenderTexture& t) {
+             caps.has3DTextures = true;
+             caps.hasRenderTo3D = false;
+             caps.hasRandomWriteTargets = true;
+             caps.renderTextureFormatRandomWrite[kRTFormatARGB32] = true;
+             t.SetDimension(kTexDim3D);
+             AddCreationFlags(t, kRTCreateEnableRandomWrite, 0);
+         },
+         true, nullptr},
+        {"memoryless colour written at random", [](GraphicsCaps& caps, RenderTexture& t) {
+             caps.hasRandomWriteTargets = true;
+             caps.renderTextureFormatRandomWrite[kRTFormatARGB32] = true;
+             AddCreationFlags(t, kRTCreateEnableRandomWrite, kRTMemorylessColor);
+         },
+         true,
+         "RenderTexture.Create: enableRandomWrite and RenderTextureMemoryless.Color are not compatible, excluding "
+         "RenderTextureMemoryles.Color."},
+    };
+    const GraphicsCaps saved = GetGraphicsCaps();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RenderTexture* texture = MakeRenderTexture(64, 64);
+        c.setUp(GetGraphicsCaps(), *texture);
+        device.surfaces.clear();
+        LogCapture log;
+        EXPECT_EQ(texture->Create(), c.created);
+        EXPECT_EQ(texture->IsCreated(), c.created);
+        if (c.message != nullptr)
+        {
+            EXPECT_TRUE(log.Contains(c.message));
+        }
+        else
+        {
+            EXPECT_EQ(log.Lines().size(), 0u);
+        }
+        if (c.created)
+        {
+            ASSERT_NE(device.LastColor(), nullptr);
+            // Memoryless colour never reaches a surface written at random.
+            EXPECT_EQ(device.LastColor()->flags & kSurfaceMemoryless, 0u);
+            EXPECT_FALSE(texture->IsColorMemoryless());
+        }
+        else
+        {
+            EXPECT_TRUE(device.surfaces.empty());
+        }
+        texture->Release();
+        GetGraphicsCaps() = saved;
+    }
+}
+
+TEST_F(RenderTextureFixture, SettersRefuseTheirChangesOnceCreatedAndBadValuesAlwaysTable)
+{
+    struct Case
+    {
+        void (*change)(RenderTexture&);
+        bool created;
+        const char* message;  // nullptr: taken silently
+        bool (*unchanged)(const RenderTexture&);
+    };
+    const Case cases[] = {
+        {[](RenderTexture& t) { t.SetVolumeDepth(4); }, true, "Setting volume depth of already created render texture is not supported!",
+         [](const RenderTexture& t) { return t.GetDesc().volumeDepth == 1; }},
+        {[](RenderTexture& t) { t.SetBindMS(true); }, true,
+         "Setting bind as Texture2DMS of already created render texture is not supported!",
+         [](const RenderTexture& t) { return !t.IsBindMS(); }},
+        {[](RenderTexture& t) { t.SetMipMap(false); }, true, "Setting mipmap mode of already created render texture is not supported!",
+         [](const RenderTexture&) { return true; }},
+        {[](RenderTexture& t) { t.SetGenerateMips(false); }, true,
+         "Setting mipmap generation of already created render texture is not supported!",
+         [](const RenderTexture& t) { return (t.GetDesc().flags & kRTCreateAutoGenerateMips) != 0; }},
+        {[](RenderTexture& t) { t.SetSRGB(true); }, true, "Setting sRGB mode of already created render texture is not supported!",
+         [](const RenderTexture& t) { return (t.GetDesc().flags & kRTCreateSRGB) == 0; }},
+        {[](RenderTexture& t) { t.SetUseDynamicScale(true); }, true,
+         "Setting dynamic scaling of already created render texture is not supported!",
+         [](const RenderTexture& t) { return (t.GetDesc().flags & kRTCreateDynamicallyScalable) == 0; }},
+        // Unchanged values pass a created texture.
+        {[](RenderTexture& t) {
+             t.SetGenerateMips(true);
+             t.SetSRGB(false);
+             t.SetUseDynamicScale(false);
+             t.SetBindMS(false);
+             t.SetShadowSamplingMode(1);
+         },
+         true, nullptr, [](const RenderTexture& t) { return t.GetShadowSamplingMode() == 2; }},
+        {[](RenderTexture& t) { t.SetAntiAliasing(0); }, false, "Invalid antiAliasing value (must be at least 1)",
+         [](const RenderTexture& t) { return t.GetAntiAliasing() == 1; }},
+        {[](RenderTexture& t) {
+             t.SetDimension(kTexDimCUBE);
+             t.SetBindMS(true);
+         },
+         false, "Invalid operation for this texture type", [](const RenderTexture& t) { return !t.IsBindMS(); }},
+        {[](RenderTexture& t) { t.SetDimension(7); }, false,
+         "Setting unsupported RenderTexture dimension 7 (only 2D, Cube, 3D, 2DArray, CubeArray are supported)",
+         [](const RenderTexture& t) { return t.GetDimension() == kTexDim2D; }},
+        {[](RenderTexture& t) { t.SetDimension(1); }, false,
+         "Setting unsupported RenderTexture dimension 1 (only 2D, Cube, 3D, 2DArray, CubeArray are supported)",
+         [](const RenderTexture& t) { return t.GetDimension() == kTexDim2D; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message != nullptr ? c.message : "unchanged values");
+        RenderTexture* texture = MakeRenderTexture(64, 64);
+        if (c.created)
+        {
+            ASSERT_TRUE(texture->Create());
+        }
+        LogCapture log;
+        c.change(*texture);
+        if (c.message != nullptr)
+        {
+            EXPECT_TRUE(log.Contains(c.message));
+        }
+        else
+        {
+            EXPECT_EQ(log.Lines().size(), 0u);
+        }
+        EXPECT_TRUE(c.unchanged(*texture));
+        EXPECT_EQ(texture->IsCreated(), c.created);
+    }
+}
+
+TEST_F(RenderTextureFixture, TheDepthSurfaceIsBoundMultisampledWhenAskedTable)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t antiAliasing;
+        bool bindMS;
+        uint32_t flags;
+        bool boundAsMS;
+    };
+    const Case cases[] = {
+        {"single sample", 1, false, 0, false},
+        {"samples resolved", 4, false, 0, false},
+        {"samples bound multisampled", 4, true, 0, true},
+        {"samples with the depth texture bound", 4, false, kRTCreateBindMSDepth, true},
+        {"depth texture bound without samples", 1, false, kRTCreateBindMSDepth, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RenderTexture* texture = MakeRenderTexture(64, 64);
+        RenderTextureDesc desc = texture->GetDesc();
+        desc.antiAliasing = c.antiAliasing;
+        desc.bindMS = c.bindMS ? 1 : 0;
+        desc.flags |= c.flags;
+        texture->SetRenderTextureDesc(desc);
+        ASSERT_TRUE(texture->Create());
+        EXPECT_EQ(texture->IsDepthBoundAsMS(), c.boundAsMS);
+        EXPECT_EQ((device.LastDepth()->flags & kSurfaceBindMS) != 0, c.boundAsMS);
+    }
+}

@@ -291,43 +291,6 @@ TEST_F(LifecycleTest, RemovingScriptBehavioursNamesTheScriptAndCountsByScriptCla
     }
 }
 
-// A script class names the first script component running it or a class derived from it;
-// without one the query is the plain component query.
-TEST_F(LifecycleTest, QueryByTypeOrScriptClassFindsTheFirstComponentRunningTheClass)
-{
-    const FakeScriptClass mover{"Mover", nullptr, {}};
-    const FakeScriptClass fastMover{"FastMover", &mover, {}};
-    const FakeScriptClass other{"Other", nullptr, {}};
-    FakeScriptServices scripts;
-    GameObject& go = factory.Make("Host");
-    TestRecorderComponent* recorder = Add<TestRecorderComponent>(go);
-    Tolva::Component* otherScript = scripts.AddScript(go, other);
-    Tolva::Component* fast = scripts.AddScript(go, fastMover);
-    scripts.AddScript(go, mover); // after the derived one: the first match wins
-    struct Case
-    {
-        const char* name;
-        const RuntimeTypeInfo* type;
-        const FakeScriptClass* scriptClass;
-        const Tolva::Component* expected;
-    };
-    const FakeScriptClass unused{"Unused", nullptr, {}};
-    const Case cases[] = {
-        {"a native class", TypeOf<TestRecorderComponent>(), nullptr, recorder},
-        {"no script class: the first component of the type", TypeOf<TestOtherComponent>(), nullptr, otherScript},
-        {"a derived script counts for its base", TypeOf<TestOtherComponent>(), &mover, fast},
-        {"the exact script class", TypeOf<TestOtherComponent>(), &fastMover, fast},
-        {"another script class", TypeOf<TestOtherComponent>(), &other, otherScript},
-        {"a script nobody runs", TypeOf<TestOtherComponent>(), &unused, nullptr},
-        {"a script class on components of another type", TypeOf<TestRecorderComponent>(), &mover, nullptr},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(QueryComponentByTypeOrScriptClass(go, c.type, c.scriptClass), c.expected);
-    }
-}
-
 TEST_F(LifecycleTest, DisplayNamesOfScriptBehavioursNameTheirScriptClass)
 {
     const FakeScriptClass mover{"Mover", nullptr, {}};
@@ -336,6 +299,44 @@ TEST_F(LifecycleTest, DisplayNamesOfScriptBehavioursNameTheirScriptClass)
     Tolva::Component* script = scripts.AddScript(go, mover);
     EXPECT_EQ(GetScriptObjectDisplayName(script), "Host (Mover)");
     EXPECT_EQ(GetScriptObjectDisplayName(go.QueryTransform()), "Host (TolvaEngine.Transform)");
+}
+
+// With a script class the query finds the first behaviour running that class or one derived
+// from it; without one it is the plain query by type.
+TEST_F(LifecycleTest, TheQueryByTypeOrScriptClassMatchesDerivedScriptsTable)
+{
+    const FakeScriptClass mover{"Mover", nullptr, {}};
+    const FakeScriptClass fastMover{"FastMover", &mover, {}};
+    const FakeScriptClass other{"Other", nullptr, {}};
+    FakeScriptServices scripts;
+    GameObject& go = factory.Make("Host");
+    TestLinkComponent* link = Add<TestLinkComponent>(go);
+    Tolva::Component* otherScript = scripts.AddScript(go, other);
+    Tolva::Component* fast = scripts.AddScript(go, fastMover);
+    Tolva::Component* plain = scripts.AddScript(go, mover);
+    const struct
+    {
+        const char* name;
+        const RuntimeTypeInfo* type;
+        const FakeScriptClass* scriptClass;
+        Tolva::Component* found;
+    } rows[] = {
+        {"the base finds the derived script first", TypeOf<TestOtherComponent>(), &mover, fast},
+        {"the derived class only itself", TypeOf<TestOtherComponent>(), &fastMover, fast},
+        {"an unrelated script", TypeOf<TestOtherComponent>(), &other, otherScript},
+        {"a script outside the type's range", TypeOf<TestLinkComponent>(), &mover, nullptr},
+        {"no script class: the plain query", TypeOf<TestOtherComponent>(), nullptr, otherScript},
+        {"no script class, a native type", TypeOf<TestLinkComponent>(), nullptr, link},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(go.QueryComponentByTypeOrScriptClass(row.type, row.scriptClass), row.found);
+    }
+    scripts.scripts.erase(fast);
+    EXPECT_EQ(go.QueryComponentByTypeOrScriptClass(TypeOf<TestOtherComponent>(), &mover), plain);
+    const FakeScriptClass absent{"Absent", nullptr, {}};
+    EXPECT_EQ(go.QueryComponentByTypeOrScriptClass(TypeOf<TestOtherComponent>(), &absent), nullptr);
 }
 
 TEST_F(LifecycleTest, ImmediateDestructionRestrictedByBitZero)

@@ -156,6 +156,22 @@ TEST_F(ConnectServiceTest, PauseAndQuitHooksKeepTheElapsedTime)
     EXPECT_EQ(m_Managed.calls.size(), 4u);
 }
 
+// Only the load modes after which the engine runs its after-load initialisers start a session.
+TEST_F(ConnectServiceTest, OnlyLoadModesTwoAndFourStartASessionTable)
+{
+    const struct
+    {
+        int32_t mode;
+        bool starts;
+    } rows[] = {{0, false}, {1, false}, {2, true}, {3, false}, {4, true}, {5, false}};
+    for (const auto& row : rows)
+    {
+        TolvaConnectService service;
+        TolvaConnectService::OnSceneLoaded(&service, row.mode);
+        EXPECT_EQ(service.GetSessionState(), row.starts ? kSessionStarted : kSessionStopped) << row.mode;
+    }
+}
+
 // Quitting, leaving play mode and the engine's shutdown each end a running session.
 TEST_F(ConnectServiceTest, EveryStopNoticeEndsTheSession)
 {
