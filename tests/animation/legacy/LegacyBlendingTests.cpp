@@ -544,6 +544,9 @@ TEST(LegacyBlending, MaterialCurvesWriteTheRenderersOwnInstanceWithoutAComplaint
     ASSERT_NE(instance, nullptr);
     EXPECT_NE(instance, shared);
     EXPECT_FLOAT_EQ(instance->GetColor(GetPropertyID("_Color")).y, 0.25f);
+    // Both materials are assets the test world does not collect.
+    DestroySingleObject(instance);
+    DestroySingleObject(shared);
 }
 
 TEST(LegacyBlending, MixingTransformsLimitWhichTransformsAStateDrives)
