@@ -25,6 +25,8 @@ const BuiltinRow kBuiltinRows[] = {
     {68, "Internal-Clear.shader", "Shader"},
     {69, "Internal-Colored.shader", "Shader"},
     {10101, "Font.shader", "Shader"},
+    // The sprite renderer's default shader and material: the game's scenes and graphics
+    // settings name them as built-in assets, so they live in the same file.
     {10760, "Sprites-Default.shader", "Shader"},
     {10761, "Sprites-Default.mat", "Material"},
     {10001, "Soft.psd", "Texture2D"},

@@ -90,6 +90,11 @@ TEST_F(ResourcesTest, BuiltinRowsAreFoundByPathAndClass)
     EXPECT_EQ(font, builtin.GetResource(TypeOf<Font>(), "Arial.ttf"));
     EXPECT_EQ(material, builtin.GetResource(TypeOf<Material>(), "Arial.ttf"));
     EXPECT_TRUE(log.Lines().empty()) << log.Text();
+    // An object of another class under a row's identifier is refused with the error.
+    MakeWithID<Material>(BuiltinID(10103));
+    EXPECT_EQ(nullptr, builtin.GetResource(TypeOf<Texture2D>(), "Arial.ttf"));
+    EXPECT_EQ(1u, log.Count("The resource Arial.ttf could not be loaded from the resource file!")) << log.Text();
+    log.Clear();
     // A row of a class this program lacks never gives an object.
     EXPECT_EQ(nullptr, builtin.GetResource(TypeOf<Object>(), "internalskinning.compute"));
     EXPECT_EQ(1u, log.Count("The resource internalskinning.compute could not be loaded from the resource file!"));
