@@ -185,8 +185,9 @@ BlitTexCoords ComputeBlitTexCoords(const Texture* source)
 }
 
 // The main texture's scale and offset (times the draw's stereo scale-offset when the source
-// holds eyes of its own) and every other scale-offset vector of the material, set to the
-// draw's stereo scale-offset (the identity in mono).
+// holds eyes of its own); every other scale-offset vector of the material and the camera depth
+// textures' ones are set to the draw's stereo scale-offset (the identity in mono), so each eye
+// reads its own half of them.
 void SetBlitTextureProperties(const SinglePassStereoScope& stereo, int32_t draw, const SharedMaterialData& material,
                               ShaderPropertySheet& sheet, bool bindMainTexture, const Vector2f& scale, const Vector2f& offset,
                               int32_t sourceStereoUsage)
@@ -215,7 +216,7 @@ void SetBlitTextureProperties(const SinglePassStereoScope& stereo, int32_t draw,
         GetPropertyID("_CameraDepthTexture_ST"), GetPropertyID("_CameraDepthNormalsTexture_ST"),
         GetPropertyID("_LastCameraDepthTexture_ST"), GetPropertyID("_LastCameraDepthNormalsTexture_ST")};
     for (int32_t name : depthScaleOffsets)
-        sheet.SetVector(name, Vector4f(1.0f, 1.0f, 0.0f, 0.0f));
+        sheet.SetVector(name, so);
 }
 } // namespace
 

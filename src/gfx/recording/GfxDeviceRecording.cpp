@@ -87,7 +87,7 @@ void AppendArg(std::string& out, const GfxRasterState& r)
 void AppendArg(std::string& out, const JobWaitHandle& fence) { out += fence.IsValid() ? "fence" : "no fence"; }
 void AppendArg(std::string& out, const GfxDeviceStateSnapshot&) { out += "snapshot"; }
 void AppendArg(std::string& out, const GfxDevice& device) { out += GfxDeviceRecording::FormatPointer(&device); }
-// Property names with the values of floats, the kind code of the others.
+// Property names with the values of floats and vectors, the kind code of the others.
 void AppendArg(std::string& out, const ShaderPropertySheet& sheet)
 {
     out += '{';
@@ -97,6 +97,11 @@ void AppendArg(std::string& out, const ShaderPropertySheet& sheet)
         out += FastPropertyName::GetName(sheet.GetName(i));
         if (sheet.GetKindOfIndex(i) == kShaderPropFloat)
             AppendText(out, "=%g", double(sheet.GetFloat(i)));
+        else if (sheet.GetKindOfIndex(i) == kShaderPropVector)
+        {
+            const Vector4f v = sheet.GetVector(i);
+            AppendText(out, "=(%g,%g,%g,%g)", double(v.x), double(v.y), double(v.z), double(v.w));
+        }
         else
             AppendText(out, ":%d", int(sheet.GetKindOfIndex(i)));
     }

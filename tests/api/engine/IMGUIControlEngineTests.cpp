@@ -669,6 +669,43 @@ TEST_F(SliderHandlerTest, TheCasesOfOneSlider)
     }
 }
 
+TEST_F(SliderHandlerTest, WithoutPagingAPointerHeldInTheTroughOnlyClampsAndADragNeedsTheHotControl)
+{
+    const Rect track(0, 0, 200, 20);
+    // Thumb at the top of the range (190..200); the pointer is held left of it.
+    SetHotControl(7020);
+    GUI::SetTroughSide(-1);
+    GUI::SetNextRepeatTime(GUIRepeatClockNow());
+    Next(kEventRepaint, 50.0f, 10.0f);
+    EXPECT_FLOAT_EQ(SliderHandler(track, 150.0f, 0.0f, 0.0f, 100.0f, Track(), Thumb(10.0f), true, 7020).Handle(), 100.0f);
+    EXPECT_EQ(GetHotControl(), 7020) << "the press in the trough goes on";
+    Next(kEventRepaint, 50.0f, 10.0f);
+    EXPECT_FLOAT_EQ(SliderHandler(track, 150.0f, 0.0f, 0.0f, 100.0f, Track(), Thumb(10.0f), true, 7020).Handle(), 150.0f)
+        << "the next step waits 30 ms";
+    SetHotControl(0);
+
+    Drag(7021)->dragging = true;
+    Next(kEventMouseDrag, 120.0f, 10.0f);
+    EXPECT_EQ(SliderHandler(track, 20.0f, 0.0f, 0.0f, 100.0f, Track(), Thumb(10.0f), true, 7021).Handle(), 20.0f);
+    EXPECT_EQ(CurrentType(), kEventMouseDrag) << "another control's drag is not used";
+}
+
+TEST_F(SliderHandlerTest, TheTextEditingStateFromTheStoreStartsEmpty)
+{
+    Ref<TextEditingState> state = cilnat::Cast<TextEditingState>(
+        GUIUtility::ControlStateObject(System::TypeOps::Of<TextEditingState>(), 7030));
+    ASSERT_NE(state.Get(), nullptr);
+    EXPECT_EQ(state->style.Get(), TolvaEngine::GUIStyle::get_none().Get());
+    ASSERT_NE(state->content.Get(), nullptr);
+    EXPECT_NE(state->content.Get(), GUIContent::none.Get().Get()) << "a content of its own";
+    EXPECT_EQ(state->content->m_Caption->Length(), 0);
+    EXPECT_EQ(state->lastControlID, -1);
+    EXPECT_EQ(state->cursorIndex, 0);
+    EXPECT_EQ(state->selectIndex, 0);
+    EXPECT_FALSE(state->hasFocus);
+    EXPECT_EQ(state->scrollOffset, Vector2(0.0f, 0.0f));
+}
+
 TEST_F(SliderHandlerTest, AnEmptyRangeTakesNoInputAndReturnsItsValue)
 {
     const Rect track(0, 0, 200, 20);

@@ -287,10 +287,13 @@ TEST_F(BlitTest, ADestinationHoldingBothEyesIsDrawnPerEyeOrInstanced)
         int32_t dimension;
         int32_t slices;
         std::vector<std::string> expected;
+        // Each draw's camera depth scale-offset: the half of the eye it draws.
+        std::vector<std::string> depthScaleOffsets;
     };
     const Case cases[] = {
-        {"one texture, side by side", kTexDim2D, 1, {"mode 1", "eye 1", "draw", "eye 2", "draw", "eye 3", "mode 0"}},
-        {"a texture array, instanced", kTexDim2DArray, 2, {"mode 2", "draw", "eye 3", "mode 0"}},
+        {"one texture, side by side", kTexDim2D, 1, {"mode 1", "eye 1", "draw", "eye 2", "draw", "eye 3", "mode 0"},
+         {"(0.5,1,0,0)", "(0.5,1,0.5,0)"}},
+        {"a texture array, instanced", kTexDim2DArray, 2, {"mode 2", "draw", "eye 3", "mode 0"}, {"(1,1,0,0)"}},
     };
     for (const Case& c : cases)
     {
@@ -319,6 +322,15 @@ TEST_F(BlitTest, ADestinationHoldingBothEyesIsDrawnPerEyeOrInstanced)
                 order.push_back("draw");
         }
         EXPECT_EQ(order, c.expected);
+        std::vector<std::string> depthScaleOffsets;
+        for (const std::string& sheet : CallArguments("SetShaderPropertiesCopied"))
+        {
+            const std::string key = "_CameraDepthTexture_ST=";
+            const size_t at = sheet.find(key);
+            ASSERT_NE(at, std::string::npos) << sheet;
+            depthScaleOffsets.push_back(sheet.substr(at + key.size(), sheet.find(')', at) + 1 - at - key.size()));
+        }
+        EXPECT_EQ(depthScaleOffsets, c.depthScaleOffsets);
         EXPECT_EQ(device.GetStereoImpl().GetSinglePassStereo(), 0);
         EXPECT_EQ(device.GetStereoActiveEye(), 3);
         EXPECT_EQ(context.userData, 0u) << "the blit's stereo pass flag is cleared again";

@@ -3,6 +3,7 @@
 // water and camera zones), what leaving triggers does, and its damage, death, blast, blinks and heal flash.
 #include "actors/PlayerTestWorld.h"
 
+#include "api/math/Quaternion.h"
 #include "api/rendering/Material.h"
 #include "game/actors/ActorLife.h"
 #include "game/camera/ShakeEffect.h"
@@ -19,6 +20,7 @@
 #include "game/level/DroppedPickup.h"
 #include "game/level/PressurePlatform.h"
 #include "game/level/parts/Switches.h"
+#include "graphics/renderer/Renderer.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
 
 namespace GameTests
@@ -818,6 +820,41 @@ void PtRestoreControl(PlayerContactTest& t)
     EXPECT_EQ(p->lockTimer, p->lockDuration);
 }
 
+// The swap hides the player's sprite and stops its animation, and puts the swap in its place
+// upright, mirrored when the player faces left.
+void PtSwapOut(PlayerContactTest& t, float scaleX)
+{
+    Ref<PlayerController> p = t.Ready([&](PlayerController& c) { c.swapPrefab = t.NewGameObject("Swap"); });
+    p->get_transform()->set_position(Vector3(5.0f, 9.0f, 0.0f));
+    p->get_transform()->set_rotation(TolvaEngine::Quaternion::Euler(0.0f, 0.0f, 30.0f));
+    p->get_transform()->set_localScale(Vector3(scaleX, 1.0f, 1.0f));
+    EXPECT_EQ(CallMessage(p.Get(), "SwapOut"), "");
+    EXPECT_FALSE(static_cast<::Renderer*>(InstanceIDToLoadedObject(p->spriteRenderer->GetInstanceID()))->GetEnabled());
+    EXPECT_FALSE(p->animator->get_enabled());
+    Ref<TolvaEngine::GameObject> swap = TolvaEngine::GameObject::Find(Str("Swap(Clone)"));
+    ASSERT_NE(swap.Get(), nullptr);
+    EXPECT_EQ(swap->get_transform()->get_position(), Vector3(5.0f, 9.0f, 0.0f));
+    EXPECT_EQ(swap->get_transform()->get_rotation(), TolvaEngine::Quaternion::get_identity());
+    EXPECT_EQ(swap->get_transform()->get_localScale().x, scaleX == -1.0f ? -1.0f : 1.0f);
+}
+
+// The death clip's events: the input locks, the level's time runs out, the results show.
+void PtDeathClipEvents(PlayerContactTest& t)
+{
+    Ref<PlayerController> p = t.Ready();
+    // The level freezes the player's body when its time is up.
+    p->get_gameObject()->AddComponent<TolvaEngine::Rigidbody2D>()->set_isKinematic(true);
+    p->inputLocked = false;
+    EXPECT_EQ(CallMessage(p.Get(), "LockInput"), "");
+    EXPECT_TRUE(p->inputLocked);
+    EXPECT_FALSE(t.level->ended);
+    EXPECT_EQ(CallMessage(p.Get(), "ReportTimeUp"), "");
+    EXPECT_TRUE(t.level->ended);
+    EXPECT_FALSE(t.level->resultsPanel->get_transform()->get_parent()->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(CallMessage(p.Get(), "ReportResults"), "");
+    EXPECT_TRUE(t.level->resultsPanel->get_transform()->get_parent()->get_gameObject()->get_activeSelf());
+}
+
 // Hit again while the hurt state still plays: the hurt state starts again from its beginning,
 // so its clip gives control back once more.
 void PtHurtTwice(PlayerContactTest& t)
@@ -930,6 +967,9 @@ const PtRow kDamageRows[] = {
     {"TheLowHealthBlinkRunsSixteenAndRestoresTheLivingPlayer", [](PlayerContactTest& t) { PtBlink(t, "LowHealthBlink", 16, 1, true); }},
     {"TheLowHealthBlinkLeavesTheDeadPlayerLocked", [](PlayerContactTest& t) { PtBlink(t, "LowHealthBlink", 16, 0, false); }},
     {"RestoreControlEndsTheDashAndSwitchesTheKitOn", PtRestoreControl},
+    {"ASwapFacingRightHidesThePlayerAndStandsInItsPlace", [](PlayerContactTest& t) { PtSwapOut(t, 1.0f); }},
+    {"ASwapFacingLeftIsMirrored", [](PlayerContactTest& t) { PtSwapOut(t, -1.0f); }},
+    {"TheDeathClipsEventsLockReportTheTimeUpAndShowTheResults", PtDeathClipEvents},
     {"ASecondHitPlaysTheHurtStateAgain", PtHurtTwice},
     {"AHitAfterACutShortLockIsLockedItsWholeDuration", PtHitAfterACutLock},
     {"HitsPastTheKnockOutLeaveTheHealthAtZero", PtHitsPastTheKnockOut},

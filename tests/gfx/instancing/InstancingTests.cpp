@@ -473,7 +473,7 @@ TEST_F(InstancingTest, ASheetOfInstanceArraysDrawsOneMeshPerMatrix)
         // Values the programs read outside the instancing buffers travel in the draw's sheet.
         if (call.name == "SetShaderPropertiesCopied")
         {
-            EXPECT_EQ(call.arguments, "{tolva_BaseInstanceID=0 _Outside:1}");
+            EXPECT_EQ(call.arguments, "{tolva_BaseInstanceID=0 _Outside=(5,5,5,5)}");
         }
         if (call.name == "DrawBuffers")
         {
