@@ -205,6 +205,42 @@ TEST_F(CameraCulling, ACameraBoundToACullingSceneCullsWithThatScenesMask)
     scenes.UnloadAllLoadedScenes();
 }
 
+// A custom cull (a render with a replacement shader, a cubemap face) culls a disabled camera
+// too, with shadow data, and carries the shader it was given with its tag; a tag without a
+// shader is dropped.
+TEST_F(CameraCulling, CustomCullIgnoresTheEnabledFlagCullsShadowsAndCarriesTheReplacementTable)
+{
+    Camera* camera = MakeCamera("Cam");
+    Shader* shader =
+        static_cast<Shader*>(Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), 0, kMemTest, kCreateObjectDefault));
+    const int32_t tag = GetShaderTagID("Queue");
+    struct Case
+    {
+        const char* what;
+        bool enabled;
+        Shader* shader;
+        int32_t expectedTag;
+    };
+    const Case cases[] = {
+        {"enabled, no shader", true, nullptr, 0},
+        {"disabled, no shader", false, nullptr, 0},
+        {"disabled, with a shader", false, shader, tag},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        camera->SetEnabled(c.enabled);
+        CullResults results;
+        camera->CustomCull(results, c.shader, tag);
+        ASSERT_TRUE(results.culled);
+        EXPECT_NE(results.shadowCullData, nullptr);
+        EXPECT_EQ(results.replacementShader, c.shader);
+        EXPECT_EQ(results.replacementTag, c.expectedTag);
+    }
+    camera->SetEnabled(true);
+    DestroySingleObject(shader);
+}
+
 TEST_F(CameraCulling, ShadowCullDataOnlyWithShadowCulling)
 {
     Camera* camera = MakeCamera("Cam");
