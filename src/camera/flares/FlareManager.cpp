@@ -389,7 +389,7 @@ void FlareManager::RenderFlares(const Matrix4x4f& view)
 
     GfxDevice& device = GetGfxDevice();
     DynamicVBO& vbo = device.GetDynamicVBO();
-    DynamicVBOChunkHandle chunk = vbo.NewChunkHandle();
+    DynamicVBOChunkHandle chunk = vbo.NewChunkRecord();
     const uint32_t quadCount = uint32_t(vertices.size() / 4);
     if (!vbo.GetChunk(sizeof(FlareVertex), quadCount * 4, quadCount * 6, kPrimitiveTriangles, &chunk) || chunk.vbPtr == nullptr ||
         chunk.ibPtr == nullptr)

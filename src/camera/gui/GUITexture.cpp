@@ -86,7 +86,7 @@ void DrawGUIChunk(const GUIVertex* vertices, uint32_t vertexCount, const uint16_
 {
     GfxDevice& device = GetGfxDevice();
     DynamicVBO& vbo = device.GetDynamicVBO();
-    DynamicVBOChunkHandle chunk = vbo.NewChunkHandle();
+    DynamicVBOChunkHandle chunk = vbo.NewChunkRecord();
     if (!vbo.GetChunk(sizeof(GUIVertex), vertexCount, indexCount, kPrimitiveTriangles, &chunk) || chunk.vbPtr == nullptr ||
         chunk.ibPtr == nullptr)
         return;

@@ -90,7 +90,7 @@ void DynamicVBO::SetFrame(uint32_t frameIndex)
     gRenderSide.frameIndex.store(frameIndex + 1, std::memory_order_relaxed);
 }
 
-DynamicVBOChunkHandle DynamicVBO::NewChunkHandle() const
+DynamicVBOChunkHandle DynamicVBO::NewChunkRecord() const
 {
     SideCounters& side = CountersOf(m_RenderSide);
     DynamicVBOChunkHandle handle;
@@ -112,7 +112,7 @@ bool DynamicVBO::GetChunkWithIndexSize(uint32_t stride, uint32_t maxVertices, ui
 {
     CompleteRealDeviceChunk();
     if (!IsHandleValid(*handle))
-        *handle = NewChunkHandle();
+        *handle = NewChunkRecord();
     handle->vbPtr = nullptr;
     handle->ibPtr = nullptr;
     DynamicVBOChunkInfo* info = GetChunkInfo(*handle, true);

@@ -116,7 +116,7 @@ public:
     // The main side's current frame index.
     static uint32_t GetCurrentFrame();
 
-    DynamicVBOChunkHandle NewChunkHandle() const;
+    DynamicVBOChunkHandle NewChunkRecord() const;
     bool IsHandleValid(const DynamicVBOChunkHandle& handle) const;
     bool IsRenderSide() const { return m_RenderSide; }
     bool LastRequestSucceeded() const { return m_LastRequestSucceeded; }

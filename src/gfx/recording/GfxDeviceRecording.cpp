@@ -190,7 +190,7 @@ public:
                                GfxPrimitiveType renderMode, DynamicVBOChunkHandle* outChunk) override
     {
         m_Device.Record("DynamicVBO::GetChunkWithIndexSize", stride, maxVertices, indexSize, maxIndices, renderMode);
-        *outChunk = NewChunkHandle();
+        *outChunk = NewChunkRecord();
         m_ReservedVertices = 0;
         m_ReservedIndices = 0;
         if (m_Device.m_FailStorage)

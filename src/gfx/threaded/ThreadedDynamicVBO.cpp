@@ -34,7 +34,7 @@ bool ThreadedDynamicVBO::GetChunkWithIndexSize(uint32_t stride, uint32_t maxVert
     m_ReservedVertices = 0;
     m_ReservedIndices = 0;
     m_RenderMode = uint32_t(renderMode);
-    *outChunk = NewChunkHandle();
+    *outChunk = NewChunkRecord();
     bool result = true;
     if (maxVertices != 0)
     {

@@ -111,7 +111,7 @@ void GraphicsHelper::ClearWithQuad(uint32_t clearFlags, const ColorRGBAf& color,
 bool FillBlitQuad(GfxDevice& device, bool flip, float x, float y, float width, float height)
 {
     DynamicVBO& vbo = device.GetDynamicVBO();
-    gBlitQuadChunk = vbo.NewChunkHandle();
+    gBlitQuadChunk = vbo.NewChunkRecord();
     if (!vbo.GetChunk(sizeof(BlitQuadVertex), 4, 0, kPrimitiveQuads, &gBlitQuadChunk) || gBlitQuadChunk.vbPtr == nullptr)
         return false;
     float bottom = y;

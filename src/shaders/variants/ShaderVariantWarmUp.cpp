@@ -71,7 +71,7 @@ void ShaderVariantSet::WarmUp()
     if (device.GetRenderer() != kGfxRendererNull)
     {
         vbo = &device.GetDynamicVBO();
-        chunk = vbo->NewChunkHandle();
+        chunk = vbo->NewChunkRecord();
         if (vbo->GetChunk(kWarmUpVertexSize, 3, 0, kPrimitiveTriangles, &chunk) && chunk.vbPtr != nullptr)
         {
             std::memset(chunk.vbPtr, 0, 3 * kWarmUpVertexSize);

@@ -41,6 +41,17 @@ void DrawNodeBatch(const RenderNode*, const RenderNodeBatch& batch, int32_t)
     GetGfxDevice().DrawBuffers(nullptr, 0, nullptr, 0, ranges.data(), int32_t(batch.count), nullptr);
 }
 
+// A custom draw reaches the device as one range whose first vertex is 100 + the node index,
+// and keeps the extra argument it was handed.
+void* g_CustomDrawArgument = nullptr;
+void DrawCustomNode(const RenderNode*, uint32_t nodeIndex, int32_t, uint32_t, void* extra)
+{
+    g_CustomDrawArgument = extra;
+    DrawBuffersRange range;
+    range.firstVertex = 100 + nodeIndex;
+    GetGfxDevice().DrawBuffers(nullptr, 0, nullptr, 0, &range, 1, nullptr);
+}
+
 class RenderNodeBatcherTest : public ShaderRuntimeTest
 {
 protected:
@@ -244,6 +255,44 @@ TEST_F(RenderNodeBatcherTest, ANodeAddedWithoutAPassIsDroppedWithItsValues)
     ASSERT_EQ(Device().CountCalls("SetShaderPropertiesCopied"), 1u);
     EXPECT_EQ(names.back(), "DrawBuffers");
     EXPECT_TRUE(batcher.GetPropertySheet().IsEmpty());
+    nothing->Release();
+}
+
+TEST_F(RenderNodeBatcherTest, ApplyPassAndDrawNodeDrawsOneNodeThroughItsCustomOrSingleDraw)
+{
+    TestShaderObject& shader = MakeShader(nullptr);
+    ShaderPass* nothing = ShaderPass::Create(kShaderPassUse);
+    nodes[1].customDrawCallback = &DrawCustomNode;
+    const uint32_t customFlag = 1u << 16;
+    const struct
+    {
+        const char* what;
+        bool drawingPass;
+        uint32_t nodeIndex;
+        uint32_t subMesh;
+        DrawList draws;
+        size_t matrices;
+    } rows[] = {
+        {"the custom-draw flag with a custom callback", true, 1, customFlag, {{101}}, 1},
+        {"the custom-draw flag without a custom callback", true, 0, customFlag, {{0}}, 1},
+        {"a custom callback without the flag", true, 1, 0, {{1}}, 1},
+        {"a pass that draws nothing", false, 1, customFlag, {}, 0},
+    };
+    int extra = 0;
+    for (const auto& row : rows)
+    {
+        RenderNodeBatcher batcher(Device(), nullptr, nodes, true, true);
+        context.keywords.Enable(ShaderKeywordMap::GetOrCreateKeyword("INSTANCING_ON"));
+        g_CustomDrawArgument = nullptr;
+        Device().ClearCalls();
+        batcher.ApplyPassAndDrawNode(context, *material, &shader, row.drawingPass ? PassOf(shader) : *nothing, 0, nullptr,
+                                     row.nodeIndex, row.subMesh, &extra);
+        EXPECT_EQ(Draws(), row.draws) << row.what;
+        EXPECT_EQ(Device().CountCalls("SetWorldMatrixAndType"), row.matrices) << row.what;
+        EXPECT_EQ(g_CustomDrawArgument, row.draws == DrawList{{101}} ? &extra : nullptr) << row.what;
+        EXPECT_FALSE(context.keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("INSTANCING_ON"))) << row.what;
+        EXPECT_EQ(batcher.GetPassChannels(), row.drawingPass ? 1 : -1) << row.what;
+    }
     nothing->Release();
 }
 
