@@ -27,8 +27,10 @@ bool IsScriptableRenderPipelineActive()
     return GetCameraScriptEvents().IsScriptingAvailable() && FindPipelineAsset() != nullptr;
 }
 
+// The recorded data lives for one render call: its pages are job temporaries, which the
+// four-frame check would report if a context were ever kept.
 ScriptableRenderContext::ScriptableRenderContext()
-    : m_Allocator("ScriptableRenderContext", kMemRenderer), m_TempRTs(kMemRenderer), m_CommandBuffers(kMemRenderer),
+    : m_Allocator("ScriptableRenderContext", kMemTempJobAlloc), m_TempRTs(kMemRenderer), m_CommandBuffers(kMemRenderer),
       m_CullResults(kMemRenderer)
 {
     m_Pages.Init(&m_Allocator);

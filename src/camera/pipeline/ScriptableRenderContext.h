@@ -45,6 +45,7 @@ public:
     TempRTPairList& GetTempRTs() { return m_TempRTs; }
     const CameraPostRender* GetPostRender() const { return m_PostRender; }
     int32_t GetCommandBufferCount() const { return int32_t(m_CommandBuffers.size()); }
+    const PageAllocator& GetPageAllocator() const { return m_Allocator; }
     // The shared "Hidden/BlitCopyWithDepth" material; null when its shader was missing.
     static Material* GetBlitMaterial();
 

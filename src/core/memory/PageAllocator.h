@@ -21,6 +21,7 @@ public:
     // Not concurrent with AllocatePage.
     void FreeAllPages();
     int GetPageCount() const { return m_PageCount.load(); }
+    MemLabelId GetLabel() const { return m_Label; }
 
 private:
     MemLabelId m_Label;

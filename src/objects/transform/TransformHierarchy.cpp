@@ -5,14 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/memory/BatchAllocator.h"
 #include "core/memory/MemoryManager.h"
 #include "objects/transform/Transform.h"
 #include "objects/transform/TransformChangeDispatch.h"
 
 namespace
 {
-size_t AlignUp(size_t v, size_t a) { return (v + a - 1) & ~(a - 1); }
-
 inline bool SignBit(float f)
 {
     uint32_t bits;
@@ -64,42 +63,25 @@ uint32_t ClassifyTransformScale(float x, float y, float z)
 
 TransformHierarchy* TransformHierarchy::Create(uint32_t capacity, MemLabelId label)
 {
-    size_t off = AlignUp(sizeof(TransformHierarchy), 16);
-    const size_t trsOff = off;
-    off += sizeof(LocalTRS) * capacity;
-    const size_t changeOff = off;
-    off += sizeof(uint64_t) * capacity;
-    const size_t interestOff = off;
-    off += sizeof(uint64_t) * capacity;
-    const size_t transformsOff = off;
-    off += sizeof(Transform*) * capacity;
-    const size_t parentOff = off;
-    off += sizeof(int32_t) * capacity;
-    const size_t sizesOff = off;
-    off += sizeof(uint32_t) * capacity;
-    const size_t hierarchyInterestOff = off;
-    off += sizeof(uint32_t) * capacity;
-    const size_t typesOff = off;
-    off += sizeof(uint32_t) * capacity;
-    const size_t nextOff = off;
-    off += sizeof(int32_t) * capacity;
-    const size_t prevOff = off;
-    off += sizeof(int32_t) * capacity;
-
-    char* block = static_cast<char*>(TOLVA_MALLOC_ALIGNED(label, off, 16));
-    TransformHierarchy* h = reinterpret_cast<TransformHierarchy*>(block);
+    // The record and every per-slot array share one block, in the record's field order, so
+    // a hierarchy is one allocation and one free.
+    TransformHierarchy* h = nullptr;
+    TransformHierarchy layout{};
+    BatchAllocator batch;
+    batch.Allocate(h, 1);
+    batch.AllocateField(layout.localTRS, 0, &layout, capacity);
+    batch.AllocateField(layout.parentIndices, 0, &layout, capacity);
+    batch.AllocateField(layout.subtreeSizes, 0, &layout, capacity);
+    batch.AllocateField(layout.transforms, 0, &layout, capacity);
+    batch.AllocateField(layout.changeMasks, 0, &layout, capacity);
+    batch.AllocateField(layout.interestMasks, 0, &layout, capacity);
+    batch.AllocateField(layout.hierarchyInterest, 0, &layout, capacity);
+    batch.AllocateField(layout.transformTypes, 0, &layout, capacity);
+    batch.AllocateField(layout.nextIndices, 0, &layout, capacity);
+    batch.AllocateField(layout.prevIndices, 0, &layout, capacity);
+    batch.Commit(label);
     h->capacity = capacity;
     h->firstFree = capacity > 0 ? 0 : -1;
-    h->localTRS = reinterpret_cast<LocalTRS*>(block + trsOff);
-    h->changeMasks = reinterpret_cast<uint64_t*>(block + changeOff);
-    h->interestMasks = reinterpret_cast<uint64_t*>(block + interestOff);
-    h->transforms = reinterpret_cast<Transform**>(block + transformsOff);
-    h->parentIndices = reinterpret_cast<int32_t*>(block + parentOff);
-    h->subtreeSizes = reinterpret_cast<uint32_t*>(block + sizesOff);
-    h->hierarchyInterest = reinterpret_cast<uint32_t*>(block + hierarchyInterestOff);
-    h->transformTypes = reinterpret_cast<uint32_t*>(block + typesOff);
-    h->nextIndices = reinterpret_cast<int32_t*>(block + nextOff);
-    h->prevIndices = reinterpret_cast<int32_t*>(block + prevOff);
     h->queueIndex = -1;
     h->combinedChanges = 0;
     h->memoryLabel = label;

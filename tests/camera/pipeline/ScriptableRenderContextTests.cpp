@@ -89,6 +89,9 @@ TEST_F(ScriptableRenderContextTest, BuffersAndTemporariesGivenToAContextAreRelea
         buffer->Execute(GetDefaultPassContext(), queue, 0, nullptr, kCommandBufferGraphicsQueue, nullptr);
         context.CreateCullResults();
         seenTaken = pool.GetTakenCount();
+        // The recorded data's first page is a job temporary.
+        EXPECT_EQ(context.GetPageAllocator().GetLabel(), kMemTempJobAlloc);
+        EXPECT_EQ(context.GetPageAllocator().GetPageCount(), 1);
     };
     Camera* camera = MakeCamera("Piped");
     ScriptableRenderContext::RenderCameras(&camera, 1, nullptr);

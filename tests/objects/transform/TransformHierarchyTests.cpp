@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/memory/BaseAllocator.h"
+#include "core/memory/MemoryManager.h"
 #include "objects/gameobject/GameObjectTestSupport.h"
 #include "support/LogCapture.h"
 
@@ -83,6 +85,52 @@ TEST_F(TransformHierarchyTest, DestroyedChildSlotsAreReusedFirst)
     EXPECT_EQ(root.GetTransform().GetHierarchy(), h);
     EXPECT_EQ(mover.GetTransform().GetHierarchyIndex(), aSlot);
     EXPECT_EQ(moverChild.GetTransform().GetHierarchyIndex(), bSlot);
+    EXPECT_EQ(CheckTransformHierarchyInvariants(h), "");
+}
+
+TEST_F(TransformHierarchyTest, RecordAndArraysShareOneBlockInFieldOrder)
+{
+    GameObject& root = factory.Make("Root");
+    factory.Make("Child", &root.GetTransform());
+    root.GetTransform().ReallocateHierarchy(5);
+    const TransformHierarchy* h = root.GetTransform().GetHierarchy();
+    ASSERT_NE(h, nullptr);
+    const size_t n = h->capacity;
+    ASSERT_EQ(n, 5u);
+    struct Span
+    {
+        const char* name;
+        const void* start;
+        size_t bytes;
+        size_t align;
+    };
+    // The record first, then its arrays in the order of its fields, each at the next
+    // offset its alignment allows.
+    const Span spans[] = {
+        {"record", h, sizeof(TransformHierarchy), alignof(TransformHierarchy)},
+        {"localTRS", h->localTRS, n * sizeof(LocalTRS), alignof(LocalTRS)},
+        {"parentIndices", h->parentIndices, n * sizeof(int32_t), alignof(int32_t)},
+        {"subtreeSizes", h->subtreeSizes, n * sizeof(uint32_t), alignof(uint32_t)},
+        {"transforms", h->transforms, n * sizeof(Transform*), alignof(Transform*)},
+        {"changeMasks", h->changeMasks, n * sizeof(uint64_t), alignof(uint64_t)},
+        {"interestMasks", h->interestMasks, n * sizeof(uint64_t), alignof(uint64_t)},
+        {"hierarchyInterest", h->hierarchyInterest, n * sizeof(uint32_t), alignof(uint32_t)},
+        {"transformTypes", h->transformTypes, n * sizeof(uint32_t), alignof(uint32_t)},
+        {"nextIndices", h->nextIndices, n * sizeof(int32_t), alignof(int32_t)},
+        {"prevIndices", h->prevIndices, n * sizeof(int32_t), alignof(int32_t)},
+    };
+    size_t offset = 0;
+    for (const Span& span : spans)
+    {
+        offset = (offset + span.align - 1) & ~(span.align - 1);
+        EXPECT_EQ(static_cast<const char*>(span.start) - reinterpret_cast<const char*>(h), ptrdiff_t(offset)) << span.name;
+        offset += span.bytes;
+    }
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(h) % 16, 0u);
+    // One block holds them all.
+    BaseAllocator* owner = GetMemoryManager().GetAllocatorContainingPtr(h);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_GE(owner->GetPtrSize(h), offset);
     EXPECT_EQ(CheckTransformHierarchyInvariants(h), "");
 }
 
