@@ -31,6 +31,7 @@ public:
     float LookAhead() const { return lookAhead; }
     float TargetX() const { return targetX; }
     float TargetY() const { return targetY; }
+    bool Ready() const { return ready; }
 
 private:
     void ChooseLookAhead(TolvaEngine::Vector2 at);

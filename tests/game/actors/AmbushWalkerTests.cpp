@@ -158,6 +158,30 @@ TEST_F(AmbushWalkerTest, TheTurnProbeFlipsItAtMostOnceAFrame)
     EXPECT_NEAR(Position(flat).x, 0.02f, 1e-6f);
 }
 
+TEST_F(AmbushWalkerTest, AMissingPartFailsItsFrameAtTheStepThatNeedsIt)
+{
+    // Without a turn probe the walk fails after the frame's move.
+    Ref<AmbushWalker> lost = NewWalker([](AmbushWalker& w) {
+        w.turnProbe = nullptr;
+        w.maxSpeed = 10.0f;
+    });
+    EXPECT_EQ(EngineTests::Catch([&] { lost->Update(); }).className, "System.NullReferenceException");
+    EXPECT_EQ(lost->speed, 1.0f);
+    // A cover without a body fails after it was shed: no sound, the scene's tag kept.
+    Ref<TolvaEngine::GameObject> bare = NewTarget("BareCover", Vector3(300.0f, 0.0f, 0.0f))->get_gameObject();
+    Ref<AmbushWalker> hidden = NewWalker([&](AmbushWalker& w) {
+        w.hiding = true;
+        w.coverPrefab = bare;
+    });
+    NewPlayer(Vector3(-40.0f, 0.0f, 0.0f));
+    OneShots().clear();
+    EXPECT_EQ(EngineTests::Catch([&] { hidden->Update(); }).className, "System.NullReferenceException");
+    EXPECT_EQ(Clones("BareCover"), 1);
+    EXPECT_FALSE(hidden->hiding);
+    EXPECT_TRUE(VolumesOf(hidden->wakeSound).empty());
+    EXPECT_NE(Text(hidden->get_gameObject()->get_tag()), Game::Text::kEnemyTag);
+}
+
 TEST_F(AmbushWalkerTest, HopsOnceWaitsForTheGroundAndHalts)
 {
     Ref<AmbushWalker> walker = NewWalker([](AmbushWalker& w) {

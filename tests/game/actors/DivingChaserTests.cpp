@@ -171,6 +171,23 @@ TEST_F(DivingChaserTest, TryDiveOnlyStartsADiveFromWaiting)
     EXPECT_EQ(States(diver), std::vector<std::string>{"DiverDive"});
 }
 
+TEST_F(DivingChaserTest, WithoutAPerchTheDiveFailsBeforeItStartsAndIsTriedAgain)
+{
+    Ref<DivingChaser> diver = NewDiver(Vector3(0.0f, 0.0f, 0.0f), [](DivingChaser& d) { d.perchPrefab = nullptr; });
+    // The clone of nothing is refused; no sound, state or turn follows it.
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        EXPECT_EQ(EngineTests::Catch([&] { diver->Update(); }).className, "System.ArgumentException") << "frame " << frame;
+        EXPECT_FALSE(diver->diving);
+        EXPECT_TRUE(States(diver).empty());
+        EXPECT_TRUE(VolumesOf(diver->diveSound).empty());
+    }
+    diver->perchPrefab = NewPrefab("LatePerch");
+    diver->Update();
+    EXPECT_TRUE(diver->diving);
+    EXPECT_EQ(Clones("LatePerch"), 1);
+}
+
 TEST_F(DivingChaserTest, WithoutAPlayerItLooksAgainEachSeenFrame)
 {
     Ref<DivingChaser> diver = NewDiver(Vector3(0.0f, 0.0f, 0.0f));

@@ -142,6 +142,41 @@ TEST_F(HoppingSpawnerTest, TimersRunOnlyWhileSeenAndTheSpawnGoesFirst)
     });
 }
 
+TEST_F(HoppingSpawnerTest, HeldOrBeatenItDoesNothingAtAll)
+{
+    // Every timer has run out: a free hopper would spawn and hop in this frame.
+    const struct
+    {
+        const char* name;
+        bool holdSpawning, holdTaunting, dead;
+    } cases[] = {
+        {"spawning held", true, false, false},
+        {"taunting held", false, true, false},
+        {"beaten", false, false, true},
+    };
+    ForEachCase(cases, [&](const auto& c) {
+        PlayedStates().clear();
+        Ref<HoppingSpawner> hopper = NewHopper([&](HoppingSpawner& h) {
+            h.spawnsChildren = true;
+            h.spawnInterval = 1.0f;
+            h.tauntEnabled = true;
+            h.tauntInterval = 1.0f;
+            h.jumpInterval = 1.0f;
+            h.holdSpawning = c.holdSpawning;
+            h.holdTaunting = c.holdTaunting;
+        });
+        hopper->dead = c.dead;
+        hopper->jumpTimer = hopper->spawnTimer = hopper->tauntTimer = 1.5f;
+        hopper->Update();
+        EXPECT_TRUE(States(hopper).empty());
+        EXPECT_FALSE(hopper->airborne);
+        EXPECT_EQ(hopper->spawnTimer, 1.5f);
+        EXPECT_EQ(hopper->tauntTimer, 1.5f);
+        EXPECT_EQ(hopper->jumpTimer, 1.5f);
+        EXPECT_EQ(Clones("HopDust"), 0);
+    });
+}
+
 TEST_F(HoppingSpawnerTest, HopsWhenTheJumpTimerRunsOutAndFallsOnTheWayDown)
 {
     Ref<HoppingSpawner> hopper = NewHopper([](HoppingSpawner& h) { h.jumpInterval = 0.09f; });
@@ -274,5 +309,9 @@ TEST_F(HoppingSpawnerTest, ResetSpawnTimerStartsTheSpawnWaitAgain)
     hopper->spawnTimer = 3.5f;
     hopper->ResetSpawnTimer();
     EXPECT_EQ(hopper->spawnTimer, 0.0f);
+    // The sound event plays its clip at the hopper's volume.
+    Ref<TolvaEngine::AudioClip> clip = NewClip();
+    hopper->PlaySound(clip);
+    EXPECT_EQ(VolumesOf(clip), std::vector<float>{0.5f});
 }
 } // namespace GameTests

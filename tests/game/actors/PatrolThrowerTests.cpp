@@ -167,6 +167,25 @@ TEST_F(PatrolThrowerTest, ARequestHeldOverFramesThrowsOnceATossAndTheNextTossAga
     });
 }
 
+TEST_F(PatrolThrowerTest, AProjectileWithoutABodyFailsAfterItAppearedAndTheRequestStands)
+{
+    // A bare object: no body to throw.
+    Ref<TolvaEngine::GameObject> clod = NewTarget("Clod", Vector3(300.0f, 0.0f, 0.0f))->get_gameObject();
+    Ref<PatrolThrower> thrower = NewThrower([&](PatrolThrower& t) { t.projectilePrefab = clod; });
+    thrower->EnterThrowMode();
+    thrower->throwNow = true;
+    for (int frame = 1; frame <= 2; ++frame)
+    {
+        EXPECT_EQ(EngineTests::Catch([&] { thrower->Update(); }).className, "System.NullReferenceException") << "frame " << frame;
+        EXPECT_EQ(Clones("Clod"), frame) << "the throw is tried again each frame";
+        EXPECT_TRUE(thrower->throwNow);
+        EXPECT_EQ(thrower->lastProjectile, nullptr);
+    }
+    // Without its audio source the sound event fails the same way.
+    thrower->audioSource = nullptr;
+    EXPECT_EQ(EngineTests::Catch([&] { thrower->PlaySound(NewClip()); }).className, "System.NullReferenceException");
+}
+
 TEST_F(PatrolThrowerTest, BurstsThreeTimesAndSoundsOnlyInView)
 {
     Ref<TolvaEngine::AudioClip> clip = NewClip();

@@ -204,6 +204,36 @@ TEST_F(TurretTest, ARespawningHealthWithoutATurretStopsAtTheRespawn)
     EXPECT_FALSE(health->canDie) << "the step ends before the object can die again";
 }
 
+TEST_F(TurretTest, AMissingPartStopsTheShotWhereItIsNeeded)
+{
+    const struct
+    {
+        const char* name;
+        void (*breakIt)(Game::DormantTurret&);
+        const char* raised;
+        size_t sounds;
+    } cases[] = {
+        {"no health component: every active frame fails before the shot",
+         [](Game::DormantTurret& t) { TolvaEngine::Object::DestroyImmediate(t.GetComponent<Game::Damageable>()); },
+         "System.NullReferenceException", 0},
+        {"no muzzle: fails after the shot sound", [](Game::DormantTurret& t) { t.muzzle = nullptr; }, "System.NullReferenceException", 1},
+        {"no projectile: the clone of nothing is refused after the sound", [](Game::DormantTurret& t) { t.projectilePrefab = nullptr; },
+         "System.ArgumentException", 1},
+    };
+    ForEachCase(cases, [&](const auto& c) {
+        TestTime::Delta() = kTurretFrame;
+        Ref<Game::DormantTurret> turret = NewTurret();
+        turret->Wake();
+        c.breakIt(*turret);
+        OneShots().clear();
+        for (int frame = 1; frame <= 2; ++frame)
+            EXPECT_EQ(EngineTests::Catch([&] { turret->Update(); }).className, c.raised) << "frame " << frame;
+        EXPECT_EQ(Clones("Shot"), 0);
+        EXPECT_EQ(turret->shotCount, 0) << "no shot counted";
+        EXPECT_EQ(OneShots().size(), 2 * c.sounds);
+    });
+}
+
 // ---- BouncingBall ---------------------------------------------------------------------------------
 TEST_F(TurretTest, TheBallBouncesByTheContactsNormal)
 {

@@ -90,6 +90,23 @@ TEST_F(RigTest, VerticalFollowingStartsAtItsThresholdsInclusive)
     }
 }
 
+TEST_F(RigTest, WithoutAPlayerOrAnAnchorTheRigFailsBeforeMovingTheCamera)
+{
+    // No player-tagged object: the start fails and the rig never becomes ready.
+    Ref<Game::PlayerCameraRig> alone = NewGameObject("Camera")->AddComponent<Game::PlayerCameraRig>();
+    EXPECT_EQ(EngineTests::Catch([&] { alone->Start(); }).className, "System.NullReferenceException");
+    EXPECT_FALSE(alone->Ready());
+    EXPECT_EQ(EngineTests::Catch([&] { alone->Update(); }).className, "System.NullReferenceException");
+    TolvaEngine::Object::DestroyImmediate(alone->get_gameObject());
+    // No anchor set and none tagged: each frame fails where the anchor is needed.
+    MakeRig(nullptr, {});
+    EXPECT_EQ(rig->anchor, nullptr);
+    const Vector3 camera = rig->get_transform()->get_position();
+    player->set_position(Vector3(200, 100, 0));
+    EXPECT_EQ(EngineTests::Catch([&] { rig->Update(); }).className, "System.NullReferenceException");
+    EXPECT_EQ(rig->get_transform()->get_position(), camera);
+}
+
 TEST_F(RigTest, FollowingRightAloneNeverGoesLeftOfTheAnchor)
 {
     MakeRig([](Game::PlayerCameraRig& r) { r.followRight = true; });

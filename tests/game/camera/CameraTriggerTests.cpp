@@ -95,6 +95,44 @@ TEST_F(CameraTriggerTest, APanAndReturnFocusReturnsAfterItsHoldWhetherOrNotTheSl
     EXPECT_LT(door->get_transform()->get_position().y, 10.0f) << "the slide still runs";
 }
 
+TEST_F(CameraTriggerTest, APlainFocusPushesItsTargetsAndTheCameraStaysThere)
+{
+    Ref<Game::FollowCamera2D> camera = NewFollowCamera(Vector3(0, 0, -10), [](Game::FollowCamera2D& f) {
+        f.smoothTime = 0.0001f;
+        f.followSpeed = 1e5f;
+    });
+    camera->PushTargets(NewTarget("Base", Vector3(0, 0, 0)));
+    camera->LateUpdate();
+    Ref<Game::CameraFocusTrigger> trigger = NewGameObject("Focus")->AddComponent<Game::CameraFocusTrigger>();
+    trigger->Start();
+    trigger->focusTargets = Game::FollowCamera2D::TargetArray::New(1);
+    (*trigger->focusTargets)[0] = NewTarget("Ledge", Vector3(8, 0, 0));
+    // Without the slide on arrival the moved object never moves.
+    Ref<TolvaEngine::GameObject> door = NewGameObject("Door");
+    trigger->movedObject = door;
+    trigger->moveOffset = Vector3(0, 10, 0);
+    trigger->Focus();
+    ASSERT_EQ(camera->StackDepth(), 2);
+    for (int frame = 0; frame < 400; ++frame)
+    {
+        camera->LateUpdate();
+        Step();
+    }
+    EXPECT_EQ(camera->StackDepth(), 2) << "a push is never popped by the camera";
+    EXPECT_NEAR(At(camera).x, 8.0f, 0.01f);
+    EXPECT_EQ(door->get_transform()->get_position().y, 0.0f);
+
+    // A target set with a missing entry is refused by the camera, which keeps what it had.
+    (*trigger->focusTargets)[0] = nullptr;
+    EXPECT_EQ(EngineTests::Catch([&] { trigger->Focus(); }).className, "System.ArgumentException");
+    EXPECT_EQ(camera->StackDepth(), 2);
+    // Without a follow camera on the main camera the focus fails and nothing happens.
+    Ref<Game::CameraFocusTrigger> lost = NewGameObject("LostFocus")->AddComponent<Game::CameraFocusTrigger>();
+    TolvaEngine::Object::DestroyImmediate(camera);
+    lost->Start();
+    EXPECT_EQ(EngineTests::Catch([&] { lost->Focus(); }).className, "System.NullReferenceException");
+}
+
 TEST_F(CameraTriggerTest, TheTeleporterMovesOnlyThePlayerAndSnapsTheCamera)
 {
     Ref<Game::FollowCamera2D> camera = NewFollowCamera(Vector3(0, 0, -10));

@@ -474,6 +474,31 @@ TEST_F(ScreensTest, TheSignShowsTheChosenSpriteAndOnlyTheFirstChoiceOpensTheMapT
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
+TEST_F(ScreensTest, TheSignsFailuresStopAtTheirStepAfterWhatCameBefore)
+{
+    // A first-choice sign without a renderer logs, fails and invokes no follow-up.
+    Ref<ResultSign> bare = NewGameObject("BareSign")->AddComponent<ResultSign>();
+    bare->firstChoice = true;
+    const size_t logs = Logged(3).size();
+    EXPECT_EQ(EngineTests::Catch([&] { bare->Show(); }).className, "System.NullReferenceException");
+    ASSERT_EQ(Logged(3).size(), logs + 1);
+    EXPECT_EQ(Logged(3).back(), "Result sign shown");
+    EXPECT_FALSE(bare->IsInvoking(Str("ContinueToLevelSelect")));
+    // Without a save manager the follow-up fails at its first step.
+    PersistentSaveManager::instance = nullptr;
+    EXPECT_EQ(EngineTests::Catch([&] { bare->ContinueToLevelSelect(); }).className, "System.NullReferenceException");
+    // Without the object it hides, the map has opened when the follow-up fails.
+    Ref<PersistentSaveManager> saves = NewGameObject("Saves")->AddComponent<PersistentSaveManager>();
+    saves->hud = NewInactive("LevelHud", 0, Vector3(0, 0, 0))->AddComponent<Game::LevelManager>();
+    saves->hud->levelSelectScreen = NewInactive("LevelSelect", 0, Vector3(0, 0, 0));
+    saves->hud->levelSelectScreen->AddComponent<Game::LevelSelectManager>();
+    Ref<GameObject> mapCover = NewGameObject("MapCover");
+    EXPECT_EQ(EngineTests::Catch([&] { bare->ContinueToLevelSelect(); }).className, "System.NullReferenceException");
+    EXPECT_FALSE(mapCover->get_activeSelf());
+    EXPECT_TRUE(saves->hud->levelSelectScreen->get_activeSelf());
+    PersistentSaveManager::instance = nullptr;
+}
+
 TEST_F(ScreensTest, TheRelayBroadcastsItsMessageRequiringAReceiver)
 {
     Ref<Game::MessageRelay> relay = NewGameObject("Relay")->AddComponent<Game::MessageRelay>();
