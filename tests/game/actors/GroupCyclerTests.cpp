@@ -72,6 +72,36 @@ TEST_F(GroupCyclerTest, AwakeFillsTheMembersAndStartGivesThemTheirLeader)
         EXPECT_EQ(m->leader, leader);
 }
 
+TEST_F(GroupCyclerTest, AMissingPartOfTheGroupFailsWhereItIsNeeded)
+{
+    // Fewer member slots than children, or none at all.
+    Ref<GroupCycler> leader = NewGroup(1.0f, 1.0f);
+    leader->members = GroupCycler::Members::New(2);
+    EXPECT_EQ(EngineTests::Catch([&] { leader->Awake(); }).className, "System.IndexOutOfRangeException");
+    leader->members = nullptr;
+    EXPECT_EQ(EngineTests::Catch([&] { leader->Awake(); }).className, "System.NullReferenceException");
+    leader->members = GroupCycler::Members::New(3);
+    leader->Awake();
+    // A leader without its box fails at Start and never cycles.
+    leader->groupCollider = nullptr;
+    EXPECT_EQ(EngineTests::Catch([&] { leader->Start(); }).className, "System.NullReferenceException");
+    EXPECT_FALSE(leader->IsInvoking(Str("StartPhaseA")));
+    EXPECT_FALSE(leader->IsInvoking(Str("StartPhaseB")));
+    // Phase B needs every member's animator.
+    m_Members[1]->animator = nullptr;
+    EXPECT_EQ(EngineTests::Catch([&] { leader->StartPhaseB(); }).className, "System.NullReferenceException");
+    // A part whose parent carries no cycler has no leader to ask about the group sound.
+    Ref<TolvaEngine::GameObject> holder = NewGameObject("Holder");
+    Ref<TolvaEngine::GameObject> stray = NewBody("Stray");
+    stray->get_transform()->SetParent(holder->get_transform());
+    Ref<GroupCycler> orphan = stray->AddComponent<GroupCycler>();
+    stray->SetActive(true);
+    orphan->Start();
+    EXPECT_EQ(orphan->leader, nullptr);
+    orphan->OnBecameVisible();
+    EXPECT_EQ(EngineTests::Catch([&] { orphan->PlayGroupSound(NewClip()); }).className, "System.NullReferenceException");
+}
+
 TEST_F(GroupCyclerTest, ALeaderThatIsNotReadyWaitsPhaseBBeforeItsFirstPhaseA)
 {
     Ref<GroupCycler> leader = NewGroup(0.5f, 0.3f);

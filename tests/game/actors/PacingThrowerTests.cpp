@@ -209,6 +209,31 @@ TEST_F(PacingThrowerTest, TheThrowLeavesAboveAndIsClampedNeverNaN)
     EXPECT_EQ(PacingThrower::ThrowSpeed(1.0f, 1e-6f, 0.0f, 100), -100.0f);
 }
 
+TEST_F(PacingThrowerTest, WithoutAPlayerOrWithBodilessCopiesItFailsAtTheStepThatNeedsThem)
+{
+    // Without a player the pace step fails after it walked; so do the direction and the throw.
+    Ref<TolvaEngine::GameObject> stone = NewBody("Stone");
+    stone->SetActive(true);
+    Ref<PacingThrower> pacer = NewPacer(100.0f, [&](PacingThrower& t) { t.projectilePrefab = stone; });
+    pacer->player = nullptr;
+    pacer->speed = 10.0f;
+    EXPECT_EQ(EngineTests::Catch([&] { pacer->Update(); }).className, "System.NullReferenceException");
+    EXPECT_GT(Position(pacer).x, 0.0f) << "the walk came first";
+    EXPECT_EQ(EngineTests::Catch([&] { pacer->DecideDirection(); }).className, "System.NullReferenceException");
+    EXPECT_EQ(EngineTests::Catch([&] { pacer->ThrowAtPlayer(); }).className, "System.NullReferenceException");
+    EXPECT_EQ(Clones("Stone"), 1) << "the throw failed after the projectile appeared";
+    // Copies without a body fail after they appeared.
+    Ref<TolvaEngine::GameObject> clod = NewTarget("Clod", Vector3(300.0f, 0.0f, 0.0f))->get_gameObject();
+    Ref<PacingThrower> bare = NewPacer(100.0f, [&](PacingThrower& t) {
+        t.projectilePrefab = clod;
+        t.splitPrefab = clod;
+    });
+    EXPECT_EQ(EngineTests::Catch([&] { bare->ThrowAtPlayer(); }).className, "System.NullReferenceException");
+    EXPECT_EQ(Clones("Clod"), 1);
+    EXPECT_EQ(EngineTests::Catch([&] { bare->SplitUp(); }).className, "System.NullReferenceException");
+    EXPECT_EQ(Clones("Clod"), 2) << "the first split piece failed; the second never came";
+}
+
 TEST_F(PacingThrowerTest, SplitAndHalt)
 {
     Ref<TolvaEngine::GameObject> piece = NewBody("Piece");

@@ -388,6 +388,37 @@ TEST_F(BlockTest, AnArenaWakesItsEnemiesOnEachEntryUntilItIsCleared)
     EXPECT_TRUE(allActive(arena->arenaObjects, false));
     EXPECT_TRUE(arena->cleared);
 }
+TEST_F(BlockTest, AMissingPartStopsTheArenaOrPlatformAtThatStep)
+{
+    using Objects = Game::ArenaLock::Objects;
+    // An enemy without a health component stops the entry before any barrier rises.
+    Ref<Game::ArenaLock> arena = NewGameObject("Arena")->AddComponent<Game::ArenaLock>();
+    arena->enemies = Objects::New(2);
+    (*arena->enemies)[0] = NewDamageable()->get_gameObject();
+    (*arena->enemies)[1] = NewGameObject("NotAnEnemy");
+    arena->barriers = Objects::New(1);
+    (*arena->barriers)[0] = NewInactive("Barrier", 0, Vector3(0, 0, 0));
+    arena->arenaObjects = Objects::New(0);
+    arena->revealedObjects = Objects::New(0);
+    EXPECT_EQ(EngineTests::Catch([&] { arena->EnterArena(); }).className, "System.NullReferenceException");
+    EXPECT_FALSE((*arena->barriers)[0]->get_activeSelf());
+    // An absent barrier stops the clearing, which then is not final.
+    (*arena->enemies)[1] = NewDamageable()->get_gameObject();
+    arena->EnterArena();
+    ASSERT_TRUE((*arena->barriers)[0]->get_activeSelf());
+    arena->barriers = nullptr;
+    EXPECT_EQ(EngineTests::Catch([&] { arena->ClearArena(); }).className, "System.NullReferenceException");
+    EXPECT_FALSE(arena->cleared);
+
+    // A platform told of nobody raises; one without an animator raises after it knows the player is on.
+    Ref<Game::PressurePlatform> platform = NewGameObject("Platform")->AddComponent<Game::PressurePlatform>();
+    EXPECT_EQ(EngineTests::Catch([&] { platform->PlayerEntered(nullptr); }).className, "System.NullReferenceException");
+    EXPECT_FALSE(platform->playerOn);
+    Ref<TolvaEngine::BoxCollider2D> player = NewTagged("Player", "Player", Vector3(0, 8, 0));
+    EXPECT_EQ(EngineTests::Catch([&] { platform->PlayerEntered(player); }).className, "System.NullReferenceException");
+    EXPECT_TRUE(platform->playerOn);
+}
+
 TEST_F(BlockTest, AnArenaRemovedByABarrierWakingStopsRaisingTheRest)
 {
     Ref<GameObject> go = NewGameObject("Arena");
