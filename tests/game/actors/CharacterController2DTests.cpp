@@ -411,6 +411,27 @@ TEST_F(ControllerTest, BodyVelocityMoves)
     EXPECT_EQ(PositionOf(controller).y, before.y);
 }
 
+// Moved through its transform: velocity is the move over the frame time, z included; a frame
+// time of 0 leaves the last velocity as it was.
+TEST_F(ControllerTest, TransformMovesGiveTheVelocityOverTheFrameTime)
+{
+    Ref<CharacterController2D> controller = NewController(Vector3(0.0f, 5.0f, 0.0f));
+    TestTime::Delta() = 0.02f;
+    controller->Move(Vector3(0.1f, 0.2f, 0.3f));
+    const Vector3 moved = PositionOf(controller);
+    EXPECT_NEAR(moved.x, 0.1f, 1e-6f);
+    EXPECT_NEAR(moved.y, 5.2f, 1e-6f);
+    EXPECT_NEAR(moved.z, 0.3f, 1e-6f);
+    EXPECT_NEAR(controller->velocity.x, 5.0f, 1e-4f);
+    EXPECT_NEAR(controller->velocity.y, 10.0f, 1e-4f);
+    EXPECT_NEAR(controller->velocity.z, 15.0f, 1e-4f);
+    TestTime::Delta() = 0.0f;
+    controller->Move(Vector3(1.0f, 1.0f, 0.0f));
+    EXPECT_NEAR(PositionOf(controller).x, 1.1f, 1e-5f);
+    EXPECT_NEAR(controller->velocity.x, 5.0f, 1e-4f);
+    EXPECT_NEAR(controller->velocity.y, 10.0f, 1e-4f);
+}
+
 // The ray origins sit a skin inside the box as the collider's size, offset and the signed scale
 // place it; the spacing takes the absolute scale and follows a skin set after waking.
 TEST_F(ControllerTest, RayOriginsAndSpacingFollowTheScaledOffsetBoxAndTheSkin)

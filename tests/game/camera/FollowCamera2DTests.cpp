@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
+#include "api/math/Mathf.h"
 #include "api/objects/Object.h"
 #include "api/transforms/Transform.h"
 #include "game/util/GameText.h"
@@ -164,14 +166,72 @@ TEST_F(FollowCameraTest, TheCameraSnapsToWholeUnitsHalvesToEven)
     }
 }
 
+// The speed limit is shared between the plane's axes in proportion to the displacement; the
+// depth axis gets none while the camera still moves in the plane, and every limit is lifted
+// once no displacement in the plane remains.
+TEST_F(FollowCameraTest, TheSpeedLimitIsSharedByTheDisplacementInThePlane)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3 start, target;
+        float speed;
+    };
+    // Depth 10 in the XY plane: desired z is the target's z minus 10.
+    const Case cases[] = {
+        {"3 to 4 in the plane, depth held", Vector3(0, 0, -40), Vector3(300, 400, 0), 1000.0f},
+        {"horizontal only", Vector3(0, 0, -10), Vector3(-500, 0, 0), 1000.0f},
+        {"depth alone is unlimited", Vector3(0, 0, -40), Vector3(0, 0, 0), 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        static float speed;
+        speed = c.speed;
+        Ref<FollowCamera2D> camera = NewFollowCamera(c.start, [](FollowCamera2D& f) {
+            f.smoothTime = 0.05f;
+            f.followSpeed = speed;
+        });
+        camera->PushTargets(NewTarget("Target", c.target));
+        camera->LateUpdate();
+
+        const Vector3 desired = c.target - Vector3(0, 0, 10);
+        const Vector3 d = desired - c.start;
+        const float s = std::fabs(d.x) + std::fabs(d.y);
+        const float dt = TestTime::Delta();
+        auto step = [&](float from, float to, float share) {
+            float velocity = 0.0f;
+            const float limit = s == 0.0f ? std::numeric_limits<float>::infinity() : c.speed * share / s;
+            return TolvaEngine::Mathf::Round(TolvaEngine::Mathf::SmoothDamp(from, to, velocity, 0.05f, limit, dt));
+        };
+        const Vector3 expected(step(c.start.x, desired.x, std::fabs(d.x)), step(c.start.y, desired.y, std::fabs(d.y)),
+                               step(c.start.z, desired.z, 0.0f));
+        ExpectAt(CameraAt(*camera), expected, c.name);
+        if (s != 0.0f)
+        {
+            EXPECT_EQ(CameraAt(*camera).z, c.start.z);
+        }
+        else
+        {
+            EXPECT_NE(CameraAt(*camera).z, c.start.z);
+        }
+    }
+}
+
 TEST_F(FollowCameraTest, ATransitionAlreadyThereArrivesOnceInTheNextUpdate)
 {
     Ref<FollowCamera2D> camera = NewFollowCamera(Vector3(3, 4, -10));
-    int arrivals = 0, first = 0, second = 0;
+    int arrivals = 0, first = 0, second = 0, pushed = 0, replaced = 0;
     AddToArrived(*camera, &arrivals);
+    camera->targetsPushedEvent = Counter(&pushed);
+    camera->targetsReplacedEvent = Counter(&replaced);
     Ref<Transform> target = NewTarget("Target", Vector3(3.005f, 4, 0));
     camera->PushTargets(target, Counter(&first));
+    EXPECT_EQ(pushed, 1);
+    EXPECT_EQ(replaced, 0);
     camera->ReplaceTargets(target, Counter(&second), 4.0f);
+    EXPECT_EQ(pushed, 1);
+    EXPECT_EQ(replaced, 1);
     EXPECT_TRUE(camera->get_IsMoving());
     camera->LateUpdate();
     EXPECT_FALSE(camera->get_IsMoving());

@@ -18,6 +18,8 @@ Vector3 TestInput::acceleration;
 int32_t TestInput::screenWidth = 800;
 std::map<std::string, float> TestInput::deviceAxes;
 std::map<std::string, float> TestInput::deviceRawAxes;
+std::map<std::string, TestInput::DeviceButton> TestInput::deviceButtons;
+Vector3 TestInput::mousePosition;
 
 int32_t TestInput::HashOf(const std::string& name)
 {
@@ -36,6 +38,8 @@ void TestInput::Reset()
     screenWidth = 800;
     deviceAxes.clear();
     deviceRawAxes.clear();
+    deviceButtons.clear();
+    mousePosition = Vector3();
     PlayedStates().clear();
 }
 
@@ -70,6 +74,10 @@ void Acceleration(Vector3* out) { *out = TestInput::acceleration; }
 int32_t ScreenWidth() { return TestInput::screenWidth; }
 float GetAxis(System::Object* name) { return TestInput::deviceAxes[NameOf(name)]; }
 float GetAxisRaw(System::Object* name) { return TestInput::deviceRawAxes[NameOf(name)]; }
+bool GetButton(System::Object* name) { return TestInput::deviceButtons[NameOf(name)].held; }
+bool GetButtonDown(System::Object* name) { return TestInput::deviceButtons[NameOf(name)].down; }
+bool GetButtonUp(System::Object* name) { return TestInput::deviceButtons[NameOf(name)].up; }
+void MousePosition(Vector3* out) { *out = TestInput::mousePosition; }
 void ScreenPointToRay(System::Object*, Vector3* position, TolvaEngine::Ray* out)
 {
     const Vector3 origin(position->x / TestInput::kPixelsPerUnit, position->y / TestInput::kPixelsPerUnit, -10.0f);
@@ -85,6 +93,10 @@ const EngineTests::TestNatives gInputNatives([] {
     ScriptingRegisterInternalCall("TolvaEngine.Screen::get_width", reinterpret_cast<void*>(&ScreenWidth));
     ScriptingRegisterInternalCall("TolvaEngine.Input::GetAxis", reinterpret_cast<void*>(&GetAxis));
     ScriptingRegisterInternalCall("TolvaEngine.Input::GetAxisRaw", reinterpret_cast<void*>(&GetAxisRaw));
+    ScriptingRegisterInternalCall("TolvaEngine.Input::GetButton", reinterpret_cast<void*>(&GetButton));
+    ScriptingRegisterInternalCall("TolvaEngine.Input::GetButtonDown", reinterpret_cast<void*>(&GetButtonDown));
+    ScriptingRegisterInternalCall("TolvaEngine.Input::GetButtonUp", reinterpret_cast<void*>(&GetButtonUp));
+    ScriptingRegisterInternalCall("TolvaEngine.Input::INTERNAL_get_mousePosition", reinterpret_cast<void*>(&MousePosition));
     ScriptingRegisterInternalCall("TolvaEngine.Camera::INTERNAL_CALL_ScreenPointToRay", reinterpret_cast<void*>(&ScreenPointToRay));
     ScriptingRegisterInternalCall("TolvaEngine.Animator::StringToHash", reinterpret_cast<void*>(&StringToHash));
 });

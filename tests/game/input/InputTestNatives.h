@@ -28,6 +28,14 @@ struct TestInput
     // Input.GetAxis and Input.GetAxisRaw answers by axis name (0 for others).
     static std::map<std::string, float> deviceAxes;
     static std::map<std::string, float> deviceRawAxes;
+    // Input.GetButton, GetButtonDown and GetButtonUp answers by button name (false for others),
+    // and Input.mousePosition.
+    struct DeviceButton
+    {
+        bool held = false, down = false, up = false;
+    };
+    static std::map<std::string, DeviceButton> deviceButtons;
+    static TolvaEngine::Vector3 mousePosition;
     // The last state hash played on each animator (by its managed object), and the hash the
     // stand-in StringToHash gives a name.
     static int32_t HashOf(const std::string& name);

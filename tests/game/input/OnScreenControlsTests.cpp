@@ -267,4 +267,36 @@ TEST_F(ControlsTest, RelaysNeedTheTouchBackEndAndTheRootHidesItsChildren)
     EXPECT_FALSE(child->get_activeSelf());
     EXPECT_TRUE(grandchild->get_activeSelf());
 }
+
+// A second stick on names already registered is refused them with the duplicate errors and
+// writes only its own unregistered axes; a pad without an image and a tilt reader without a
+// target fail at the step that needs them.
+TEST_F(ControlsTest, RefusedNamesAndMissingPartsFailWhereTheyAreUsed)
+{
+    const Vector3 rest(100.0f, 100.0f, 0.0f);
+    NewControl<Game::OnScreenStick>("Stick", rest);
+    Ref<Game::ControlAxis> registered = VirtualControlRegistry::FindAxis(Str(Game::Text::kHorizontalAxis));
+    Ref<Game::OnScreenStick> second = NewControl<Game::OnScreenStick>("Second", rest);
+    const std::vector<std::string> errors = Logged(0);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], std::string(Game::Text::kDuplicateAxisPrefix) + Game::Text::kHorizontalAxis + Game::Text::kDuplicateRegistrationSuffix);
+    EXPECT_EQ(errors[1], std::string(Game::Text::kDuplicateAxisPrefix) + Game::Text::kVerticalAxis + Game::Text::kDuplicateRegistrationSuffix);
+    second->HandleDrag(Pointer(rest.x + 50.0f, rest.y));
+    EXPECT_EQ(second->get_transform()->get_position().x, rest.x + 50.0f);
+    EXPECT_EQ(VirtualControlRegistry::FindAxis(Str(Game::Text::kHorizontalAxis)).Get(), registered.Get());
+    EXPECT_EQ(AxisValue(Game::Text::kHorizontalAxis), 0.0f);
+
+    Ref<TolvaEngine::GameObject> bare = NewInactive("Bare pad", 0, rest);
+    Ref<Game::TouchPadArea> pad = bare->AddComponent<Game::TouchPadArea>();
+    pad->horizontalAxisName = Str("PadX");
+    pad->verticalAxisName = Str("PadY");
+    EXPECT_EQ(CallMessage(pad.Get(), "OnEnable"), "System.NullReferenceException");
+    VirtualControlRegistry::RemoveAxis(Str("PadX"));
+    VirtualControlRegistry::RemoveAxis(Str("PadY"));
+
+    Ref<TolvaEngine::GameObject> untargeted = NewInactive("Tilt", 0, rest);
+    Ref<Game::TiltAxisInput> tilt = untargeted->AddComponent<Game::TiltAxisInput>();
+    EXPECT_EQ(CallMessage(tilt.Get(), "OnEnable"), "System.NullReferenceException");
+    EXPECT_EQ(CallMessage(tilt.Get(), "Update"), "System.NullReferenceException");
+}
 } // namespace GameTests

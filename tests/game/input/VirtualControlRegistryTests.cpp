@@ -138,6 +138,35 @@ TEST_F(RegistryTest, DeviceBackEndReadsTheInputManagerAndRefusesWrites)
     VirtualControlRegistry::AddAxis(axis);
     EXPECT_EQ(VirtualControlRegistry::ReadAxis(Str("Horizontal")), 0.5f);
 
+    // Buttons and the pointer are the input manager's too, each read through its own query.
+    struct ButtonRow
+    {
+        const char* name;
+        TestInput::DeviceButton device;
+    };
+    const ButtonRow buttonRows[] = {
+        {"held only", {true, false, false}},
+        {"pressed this frame", {true, true, false}},
+        {"released this frame", {false, false, true}},
+        {"none", {false, false, false}},
+    };
+    TraceEachCase(buttonRows, [&](const ButtonRow& row) {
+        TestInput::deviceButtons["Fire"] = row.device;
+        EXPECT_EQ(VirtualControlRegistry::IsHeld(Str("Fire")), row.device.held);
+        EXPECT_EQ(VirtualControlRegistry::WasPressed(Str("Fire")), row.device.down);
+        EXPECT_EQ(VirtualControlRegistry::WasReleased(Str("Fire")), row.device.up);
+    });
+    // A registered button does not change what it reads.
+    Ref<ControlButton> button = cilnat::NewObject<ControlButton>(Str("Fire"));
+    button->Press();
+    VirtualControlRegistry::AddButton(button);
+    EXPECT_FALSE(VirtualControlRegistry::IsHeld(Str("Fire")));
+    TestInput::mousePosition = Vector3(12.0f, 34.0f, 0.0f);
+    VirtualControlRegistry::SetPointerX(99.0f);
+    const Vector3 pointer = VirtualControlRegistry::PointerPosition();
+    EXPECT_EQ(pointer.x, 12.0f);
+    EXPECT_EQ(pointer.y, 34.0f);
+
     const std::pair<const char*, std::function<void()>> writes[] = {
         {"Press", [] { VirtualControlRegistry::Press(Str("Fire")); }},
         {"Release", [] { VirtualControlRegistry::Release(Str("Fire")); }},
@@ -154,6 +183,17 @@ TEST_F(RegistryTest, DeviceBackEndReadsTheInputManagerAndRefusesWrites)
     }
     const EngineTests::Raised nullName = EngineTests::Catch([] { VirtualControlRegistry::RemoveAxis(nullptr); });
     EXPECT_EQ(nullName.className, "System.ArgumentNullException");
+    try
+    {
+        VirtualControlRegistry::RemoveAxis(nullptr);
+        ADD_FAILURE() << "a null name raised nothing";
+    }
+    catch (const cilnat::CilnatExceptionWrapper& wrapper)
+    {
+        auto* argument = static_cast<System::ArgumentException*>(wrapper.GetException());
+        ASSERT_NE(argument->_paramName.Get(), nullptr);
+        EXPECT_EQ(argument->_paramName->ToUtf8(), Game::Text::kNameParameter);
+    }
     // An absent name is nothing to remove.
     EXPECT_EQ(EngineTests::Catch([] { VirtualControlRegistry::RemoveButton(Str("Nowhere")); }).className, "");
 }
