@@ -10,6 +10,7 @@
 #include "serialize/transfer/SerializedValueTypes.h"
 #include "serialize/transfer/TransferConformance.h"
 #include "serialize/transfer/TransferUtility.h"
+#include "serialize/transfer/TypeTreeByteSwap.h"
 #include "shaders/properties/TolvaPropertySheet.h"
 #include "support/LogCapture.h"
 
@@ -135,6 +136,23 @@ TEST(TolvaPropertySheetTest, EveryBackEndAgreesOnTheSavedForm)
     EXPECT_STREQ(texEnvs.Next().GetName(), "m_Floats");
     EXPECT_STREQ(texEnvs.Next().Next().GetName(), "m_Colors");
     EXPECT_STREQ(texEnvs.Next().Next().Children().Children().Next().Children().Next().GetType(), "ColorRGBA");
+
+    // Big-endian files: counts, floats, colours, scales and references are swapped on read.
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteToBytes(sheet, bytes));
+    std::vector<uint8_t> swapped = bytes;
+    SwapByTree(root, swapped, 0);
+    ASSERT_NE(swapped, bytes);
+    TolvaPropertySheet big;
+    ASSERT_TRUE(ReadFromBytesConverting(big, tree, swapped, kTransferSwapBytes));
+    ASSERT_EQ(big.m_Floats.size(), 1u);
+    EXPECT_EQ(big.m_Floats[ID("_ConfC_Float")], 0.75f);
+    ASSERT_EQ(big.m_Colors.size(), 1u);
+    EXPECT_EQ(big.m_Colors[ID("_ConfD_Color")].g, 0.5f);
+    EXPECT_EQ(big.m_Colors[ID("_ConfD_Color")].b, 0.25f);
+    ASSERT_EQ(big.m_TexEnvs.size(), 2u);
+    EXPECT_EQ(big.m_TexEnvs[ID("_ConfA_Tex")].m_Scale.y, 3.0f);
+    EXPECT_EQ(big.m_TexEnvs[ID("_ConfB_Tex")].m_Offset.x, 0.5f);
 }
 
 TEST(TolvaPropertySheetTest, WritingListsEachMapByNameWhateverTheIDs)
