@@ -48,6 +48,30 @@ struct OldSavedSheet
     }
 };
 
+// A version 2 key record that lacks its "name" field.
+struct NamelessKey
+{
+    int32_t other = 7;
+    static const char* GetTypeString() { return "FastPropertyName"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(other, "other");
+    }
+};
+
+struct NamelessSavedSheet
+{
+    std::vector<std::pair<NamelessKey, float>> floats;
+    static const char* GetTypeString() { return "TolvaPropertySheet"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        TransferAsMap(transfer, floats, "m_Floats");
+    }
+};
+
 // Only the colours, to write files that lack the other maps.
 struct ColorsOnlySheet
 {
@@ -219,6 +243,15 @@ TEST(TolvaPropertySheetTest, OldFilesWithNameRecordsLoadLikeCurrentOnes)
     EXPECT_EQ(fromOld.m_Colors.begin()->first, ID("_Color"));
     EXPECT_EQ(fromOld.m_Colors.begin()->second.r, 1.0f);
     EXPECT_TRUE(fromOld.m_TexEnvs.empty());
+
+    // A key record without its name is not interned: the entry is kept under key -1.
+    NamelessSavedSheet nameless;
+    nameless.floats.push_back({NamelessKey{}, 0.125f});
+    TolvaPropertySheet fromNameless;
+    ASSERT_TRUE(ConvertInto(nameless, fromNameless));
+    ASSERT_EQ(fromNameless.m_Floats.size(), 1u);
+    EXPECT_EQ(fromNameless.m_Floats.begin()->first, -1);
+    EXPECT_EQ(fromNameless.m_Floats.begin()->second, 0.125f);
 }
 
 TEST(TolvaPropertySheetTest, AnAbsentMapKeepsItsEntriesWhileAnEmptyOneClearsThem)
