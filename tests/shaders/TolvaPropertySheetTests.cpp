@@ -10,6 +10,7 @@
 #include "serialize/transfer/SerializedValueTypes.h"
 #include "serialize/transfer/TransferConformance.h"
 #include "serialize/transfer/TransferUtility.h"
+#include "serialize/transfer/TypeTreeByteSwap.h"
 #include "shaders/properties/TolvaPropertySheet.h"
 #include "support/LogCapture.h"
 
@@ -44,6 +45,30 @@ struct OldSavedSheet
         transfer.SetVersion(2);
         TransferAsMap(transfer, floats, "m_Floats");
         TransferAsMap(transfer, colors, "m_Colors");
+    }
+};
+
+// A version 2 key record that lacks its "name" field.
+struct NamelessKey
+{
+    int32_t other = 7;
+    static const char* GetTypeString() { return "FastPropertyName"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(other, "other");
+    }
+};
+
+struct NamelessSavedSheet
+{
+    std::vector<std::pair<NamelessKey, float>> floats;
+    static const char* GetTypeString() { return "TolvaPropertySheet"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        TransferAsMap(transfer, floats, "m_Floats");
     }
 };
 
@@ -135,6 +160,23 @@ TEST(TolvaPropertySheetTest, EveryBackEndAgreesOnTheSavedForm)
     EXPECT_STREQ(texEnvs.Next().GetName(), "m_Floats");
     EXPECT_STREQ(texEnvs.Next().Next().GetName(), "m_Colors");
     EXPECT_STREQ(texEnvs.Next().Next().Children().Children().Next().Children().Next().GetType(), "ColorRGBA");
+
+    // Big-endian files: counts, floats, colours, scales and references are swapped on read.
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteToBytes(sheet, bytes));
+    std::vector<uint8_t> swapped = bytes;
+    SwapByTree(root, swapped, 0);
+    ASSERT_NE(swapped, bytes);
+    TolvaPropertySheet big;
+    ASSERT_TRUE(ReadFromBytesConverting(big, tree, swapped, kTransferSwapBytes));
+    ASSERT_EQ(big.m_Floats.size(), 1u);
+    EXPECT_EQ(big.m_Floats[ID("_ConfC_Float")], 0.75f);
+    ASSERT_EQ(big.m_Colors.size(), 1u);
+    EXPECT_EQ(big.m_Colors[ID("_ConfD_Color")].g, 0.5f);
+    EXPECT_EQ(big.m_Colors[ID("_ConfD_Color")].b, 0.25f);
+    ASSERT_EQ(big.m_TexEnvs.size(), 2u);
+    EXPECT_EQ(big.m_TexEnvs[ID("_ConfA_Tex")].m_Scale.y, 3.0f);
+    EXPECT_EQ(big.m_TexEnvs[ID("_ConfB_Tex")].m_Offset.x, 0.5f);
 }
 
 TEST(TolvaPropertySheetTest, WritingListsEachMapByNameWhateverTheIDs)
@@ -201,6 +243,15 @@ TEST(TolvaPropertySheetTest, OldFilesWithNameRecordsLoadLikeCurrentOnes)
     EXPECT_EQ(fromOld.m_Colors.begin()->first, ID("_Color"));
     EXPECT_EQ(fromOld.m_Colors.begin()->second.r, 1.0f);
     EXPECT_TRUE(fromOld.m_TexEnvs.empty());
+
+    // A key record without its name is not interned: the entry is kept under key -1.
+    NamelessSavedSheet nameless;
+    nameless.floats.push_back({NamelessKey{}, 0.125f});
+    TolvaPropertySheet fromNameless;
+    ASSERT_TRUE(ConvertInto(nameless, fromNameless));
+    ASSERT_EQ(fromNameless.m_Floats.size(), 1u);
+    EXPECT_EQ(fromNameless.m_Floats.begin()->first, -1);
+    EXPECT_EQ(fromNameless.m_Floats.begin()->second, 0.125f);
 }
 
 TEST(TolvaPropertySheetTest, AnAbsentMapKeepsItsEntriesWhileAnEmptyOneClearsThem)
