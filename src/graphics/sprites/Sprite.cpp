@@ -236,7 +236,7 @@ void Sprite::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_RenderDataKey, "m_RenderDataKey");
     TransferAlignedArray(transfer, m_AtlasTags, "m_AtlasTags");
-    transfer.Transfer(m_SpriteAtlas, "m_SpriteAtlas");
+    transfer.Transfer(m_SpriteAtlas, "m_SpriteAtlas", kReferenceFieldMetaFlags);
     transfer.Align();
     transfer.Transfer(m_RD, "m_RD");
     transfer.Align();
