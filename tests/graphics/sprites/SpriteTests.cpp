@@ -209,6 +209,9 @@ TEST_F(SpriteTest, ACopiedSerializedStateRebuilds)
     ASSERT_EQ(copy->GetAtlasTags().size(), 1u);
     EXPECT_EQ(std::string(copy->GetAtlasTags()[0].c_str()), "ui");
     EXPECT_EQ(Positions(*rd.GetSharedMeshData()).size(), 4u);
+    ASSERT_EQ(copy->GetPhysicsShape().size(), 1u);
+    ASSERT_EQ(copy->GetPhysicsShape()[0].size(), 1u);
+    EXPECT_FLOAT_EQ(copy->GetPhysicsShape()[0][0].y, -0.5f);
 
     // Any other option word leaves the flags as read.
     rd.uvsDirty = rd.buffersDirty = false;
@@ -304,9 +307,7 @@ TEST_F(SpriteTest, SerializedFieldsInTheirOrder)
         {"m_PhysicsShape", "vector", 0},
         {"m_PhysicsShape.Array", "Array", 0x4000},
         {"m_PhysicsShape.Array.data", "vector", 0},
-        // The inner point arrays carry no align-after mark: 8-byte points always end aligned,
-        // so the stored bytes are the same either way.
-        {"m_PhysicsShape.Array.data.Array", "Array", 0},
+        {"m_PhysicsShape.Array.data.Array", "Array", 0x4000},
         {"m_PhysicsShape.Array.data.Array.data", "Vector2f", 0x200000},
         {"m_PhysicsShape.Array.data.Array.data.x", "float", 0},
     };
