@@ -13,7 +13,8 @@ const uint8_t* GetImagePlaceholderPixels();
 inline constexpr int32_t kImagePlaceholderSize = 8;
 
 // Decodes into the texture, then rebuilds its mip levels and uploads it. True when the image
-// was loaded; the placeholder is uploaded too, but answers false.
+// was loaded; the placeholder is uploaded too, but answers false, so that a script can tell
+// a broken download from a loaded image (the warning alone does not reach its code).
 bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, bool compress, bool markNonReadable);
 
 // By the first byte: 0xFF JPEG into format 3, 0x89 PNG into format 5; anything else, no

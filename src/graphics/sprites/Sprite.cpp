@@ -11,6 +11,28 @@
 #include "graphics/textures/Texture2D.h"
 #include "objects/transfer/ObjectTransfer.h"
 
+namespace
+{
+// One path of the physics shape as stored: unlike a plain point array, its "Array" aligns
+// after it, as every inner array of the stored shape does.
+struct StoredPhysicsPath
+{
+    dynamic_array<Vector2f> points{kMemDynamicArray};
+};
+} // namespace
+
+template<>
+struct SerializeTraits<StoredPhysicsPath> : SerializeTraitsContainer<dynamic_array<Vector2f>, Vector2f>
+{
+    static constexpr bool kAllowTypeMismatch = true;
+    static const char* GetTypeString() { return SerializeTraits<dynamic_array<Vector2f>>::GetTypeString(); }
+    template<class TransferFunction>
+    static void Transfer(StoredPhysicsPath& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(data.points, true, 0);
+    }
+};
+
 void Sprite::RegisterClass()
 {
     ObjectClassDescription description{"Sprite", "", kSpriteClassID, false, false, &Sprite::InitializeClass, nullptr,
@@ -236,11 +258,25 @@ void Sprite::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_RenderDataKey, "m_RenderDataKey");
     TransferAlignedArray(transfer, m_AtlasTags, "m_AtlasTags");
-    transfer.Transfer(m_SpriteAtlas, "m_SpriteAtlas");
+    transfer.Transfer(m_SpriteAtlas, "m_SpriteAtlas", kReferenceFieldMetaFlags);
     transfer.Align();
     transfer.Transfer(m_RD, "m_RD");
     transfer.Align();
-    TransferAlignedArray(transfer, m_PhysicsShape, "m_PhysicsShape");
+    // The paths hold no references, so the remapper has nothing to visit.
+    if constexpr (!TransferFunction::kIsRemapping)
+    {
+        std::vector<StoredPhysicsPath> stored(m_PhysicsShape.size());
+        for (size_t i = 0; i < m_PhysicsShape.size(); ++i)
+            stored[i].points = m_PhysicsShape[i];
+        TransferAlignedArray(transfer, stored, "m_PhysicsShape");
+        if constexpr (TransferFunction::kIsReading)
+        {
+            m_PhysicsShape.clear();
+            m_PhysicsShape.reserve(stored.size());
+            for (StoredPhysicsPath& path : stored)
+                m_PhysicsShape.push_back(std::move(path.points));
+        }
+    }
     if constexpr (TransferFunction::kIsReading)
     {
         if (transfer.GetFlags() == kTransferSkipOwnerLinks)

@@ -3,6 +3,9 @@
 // lower-resolution blit texture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "gfx/recording/GfxDeviceRecording.h"
 #include "graphics/rendertextures/LowerResBlitTexture.h"
 #include "player/platform/ScreenManager.h"
 
@@ -173,4 +176,24 @@ TEST(ScreenManagerBase, TheLowerResolutionBlitTextureIsMadeOnceAndHidden)
     EXPECT_EQ(texture->GetDataWidth(), 667);
     EXPECT_EQ(texture->GetType()->persistentTypeID, kLowerResBlitTextureClassID);
     DestroySingleObject(texture);
+}
+
+// The texture ID may name the display's own buffer: the back end forgets the native texture
+// before the ID itself is freed.
+TEST(ScreenManagerBase, DestroyingTheBlitTextureUnregistersItsNativeTextureFirst)
+{
+    GfxDeviceRecording device;
+    SetTextureDevice(&device);
+    PlatformScreen screen;
+    LowerResBlitTexture* texture = screen.GetLowerResBlitTexture();
+    ASSERT_NE(texture, nullptr);
+    texture->SetTextureID(TextureID(4711));
+    device.ClearCalls();
+    DestroySingleObject(texture);
+    const std::vector<std::string> calls = device.GetCallTexts();
+    SetTextureDevice(nullptr);
+    const auto unregistered = std::find(calls.begin(), calls.end(), "UnregisterNativeTexture(tex:4711)");
+    ASSERT_NE(unregistered, calls.end()) << ::testing::PrintToString(calls);
+    const auto freed = std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("FreeTextureID", 0) == 0; });
+    EXPECT_LT(unregistered - calls.begin(), freed - calls.begin()) << ::testing::PrintToString(calls);
 }

@@ -209,6 +209,9 @@ TEST_F(SpriteTest, ACopiedSerializedStateRebuilds)
     ASSERT_EQ(copy->GetAtlasTags().size(), 1u);
     EXPECT_EQ(std::string(copy->GetAtlasTags()[0].c_str()), "ui");
     EXPECT_EQ(Positions(*rd.GetSharedMeshData()).size(), 4u);
+    ASSERT_EQ(copy->GetPhysicsShape().size(), 1u);
+    ASSERT_EQ(copy->GetPhysicsShape()[0].size(), 1u);
+    EXPECT_FLOAT_EQ(copy->GetPhysicsShape()[0][0].y, -0.5f);
 
     // Any other option word leaves the flags as read.
     rd.uvsDirty = rd.buffersDirty = false;
@@ -249,6 +252,15 @@ TEST_F(SpriteTest, TextureCoordinateQueries)
     EXPECT_FLOAT_EQ(i.y, (10 + 8 - 3) / 100.0f);
     EXPECT_FLOAT_EQ(i.z, (20 + 90 - (12 - 5)) / 200.0f);
     EXPECT_FLOAT_EQ(i.w, (10 + 40 - (6 - 7)) / 100.0f);
+    // A downscaled packed texture scales both rectangles by its multiplier.
+    rd.downscaleMultiplier = 0.5f;
+    const Vector4f halfOuter = SpriteDataUtility::GetOuterUV(*sprite);
+    EXPECT_FLOAT_EQ(halfOuter.x, 0.05f);
+    EXPECT_FLOAT_EQ(halfOuter.w, 0.25f);
+    const Vector4f halfInner = SpriteDataUtility::GetInnerUV(*sprite);
+    EXPECT_FLOAT_EQ(halfInner.z, 0.5f * (20 + 90 - (12 - 5)) / 200.0f);
+    EXPECT_FLOAT_EQ(halfInner.y, 0.5f * (10 + 8 - 3) / 100.0f);
+    rd.downscaleMultiplier = 1.0f;
     const Vector2f minSize = SpriteDataUtility::GetMinSize(*sprite);
     EXPECT_FLOAT_EQ(minSize.x, 22.0f);
     EXPECT_FLOAT_EQ(minSize.y, 14.0f);
@@ -266,6 +278,47 @@ TEST_F(SpriteTest, SerializedFieldsInTheirOrder)
     EXPECT_EQ(names, (std::vector<std::string>{"m_Name", "m_Rect", "m_Offset", "m_Border", "m_PixelsToUnits", "m_Pivot",
                                                "m_Extrude", "m_IsPolygon", "m_RenderDataKey", "m_AtlasTags", "m_SpriteAtlas",
                                                "m_RD", "m_PhysicsShape"}));
+
+    // Type names, and the meta bits each node must carry (0x4000: aligned after it).
+    const struct
+    {
+        const char* path;
+        const char* type;
+        uint32_t metaBits;
+    } nodes[] = {
+        {"m_Rect", "Rectf", 0},
+        {"m_Offset", "Vector2f", 0},
+        {"m_Offset.x", "float", 0},
+        {"m_Border", "Vector4f", 0},
+        {"m_PixelsToUnits", "float", 0},
+        {"m_Pivot.y", "float", 0},
+        {"m_Extrude", "unsigned int", 0},
+        {"m_IsPolygon", "bool", 0x4000},
+        {"m_RenderDataKey", "pair", 0},
+        {"m_RenderDataKey.first", "GUID", 0},
+        {"m_RenderDataKey.second", "SInt64", 0},
+        {"m_AtlasTags", "vector", 0},
+        {"m_AtlasTags.Array", "Array", 0x4000},
+        {"m_AtlasTags.Array.data", "string", 0},
+        {"m_SpriteAtlas", "PPtr<SpriteAtlas>", 0x800001 | 0x4000},
+        {"m_SpriteAtlas.m_FileID", "int", 0},
+        {"m_SpriteAtlas.m_PathID", "SInt64", 0},
+        {"m_RD", "SpriteRenderData", 0x4000},
+        {"m_PhysicsShape", "vector", 0},
+        {"m_PhysicsShape.Array", "Array", 0x4000},
+        {"m_PhysicsShape.Array.data", "vector", 0},
+        {"m_PhysicsShape.Array.data.Array", "Array", 0x4000},
+        {"m_PhysicsShape.Array.data.Array.data", "Vector2f", 0x200000},
+        {"m_PhysicsShape.Array.data.Array.data.x", "float", 0},
+    };
+    for (const auto& n : nodes)
+    {
+        const TypeTreeIterator node = RootOf(tree).FindChildByPath(n.path);
+        ASSERT_FALSE(node.IsNull()) << n.path;
+        EXPECT_STREQ(node.GetType(), n.type) << n.path;
+        EXPECT_EQ(node.GetNode().m_MetaFlag & n.metaBits, n.metaBits) << n.path << " flags 0x" << std::hex << node.GetNode().m_MetaFlag;
+    }
+    EXPECT_STREQ(RootOf(tree).GetType(), "Sprite");
 
     // The atlas keeps only its name in serialized form; its tag and table are made by code.
     AtlasView atlasView;
