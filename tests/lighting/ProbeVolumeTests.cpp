@@ -86,6 +86,56 @@ TEST(ProbeVolumeResolution, CustomBoxesAndResolutionsAreCappedAt32)
     EXPECT_EQ(custom.dirty, 1) << "a moved box is";
 }
 
+// Volumes need one of the accepting renderers, volume textures and a four-float format; the
+// SH vectors' order follows which of the two float formats the device has.
+TEST(ProbeVolumeDevice, SupportDependsOnTheRendererAndTheFloatFormats)
+{
+    const struct
+    {
+        int32_t renderer;
+        bool volumeTextures;
+        bool argbFloat;
+        bool rgbaFloat;
+        bool supported;
+    } cases[] = {
+        {kGfxRendererOpenGLCore, true, true, false, true},
+        {kGfxRendererMetal, true, false, true, true},
+        {2, true, true, true, true},
+        {kGfxRendererOpenGLES3x, true, true, true, false},
+        {kGfxRendererNull, true, true, true, false},
+        {kGfxRendererOpenGLCore, false, true, true, false},
+        {kGfxRendererOpenGLCore, true, false, false, false},
+    };
+    const GraphicsCaps saved = GetGraphicsCaps();
+    for (const auto& c : cases)
+    {
+        ScopedMainRecordingDevice device{GfxDeviceRenderer(c.renderer)};
+        GetGraphicsCaps().has3DTextures = c.volumeTextures;
+        GetGraphicsCaps().textureFormatSupported[kTexFormatARGBFloat] = c.argbFloat;
+        GetGraphicsCaps().textureFormatSupported[kTexFormatRGBAFloat] = c.rgbaFloat;
+        EXPECT_EQ(ProbeVolumesSupported(), c.supported) << "renderer " << c.renderer << " volume " << c.volumeTextures
+                                                        << " formats " << c.argbFloat << c.rgbaFloat;
+        GetGraphicsCaps() = saved;
+    }
+
+    SphericalHarmonicsL2 sh;
+    for (int i = 0; i < 27; ++i)
+        sh.sh[i] = float(i);
+    for (const bool argb : {true, false})
+    {
+        GetGraphicsCaps().textureFormatSupported[kTexFormatARGBFloat] = argb;
+        Vector4f vectors[3];
+        ConvertSHForVolume(sh, vectors);
+        for (int k = 0; k < 3; ++k)
+        {
+            const float c0 = float(9 * k), c1 = c0 + 1, c2 = c0 + 2, c3 = c0 + 3, c6 = c0 + 6;
+            const Vector4f expected = argb ? Vector4f(c3, c1, c2, c0 - c6) : Vector4f(c0 - c6, c3, c1, c2);
+            EXPECT_EQ(vectors[k], expected) << "channel " << k << (argb ? " with" : " without") << " the ARGB float format";
+        }
+    }
+    GetGraphicsCaps() = saved;
+}
+
 // Probe volumes need a device with volume textures and a tier that enables them.
 class ProbeVolumeWorld : public testing::Test
 {
@@ -287,6 +337,46 @@ TEST_F(ProbeVolumeWorld, RefreshFillsTheTexturesAndAddsRealtimeOnesWhenTheyComeI
     EXPECT_EQ(Texel(*realtime, 16).x, 0.0f);
     if (startedLODs)
         CleanupLODGroupManager();
+}
+
+// The occlusion run holds each shadow-mask channel's interpolated occlusion (1 where no probe
+// names the channel), in channel order on a device with the ARGB float format and turned to
+// (3, 0, 1, 2) on one without it.
+TEST_F(ProbeVolumeWorld, TheOcclusionRunFollowsTheDevicesFloatFormat)
+{
+    LightProbes& probes = AddSceneProbes();
+    probes.GetWritableBakedLightOcclusion().resize_initialized(probes.GetData().m_Positions.size());
+    for (LightProbeOcclusion& occlusion : probes.GetWritableBakedLightOcclusion())
+    {
+        occlusion.m_ProbeOcclusionLightIndex[0] = 0;
+        occlusion.m_Occlusion[0] = 0.25f;
+        occlusion.m_OcclusionMaskChannel[0] = 1;
+    }
+    ProbeVolumeManager& manager = *ProbeVolumeManager::Get();
+    ProbeVolume& volume = AddCustomVolume(2.0f, 2, kProbeVolumeRefreshEveryFrame);
+    const struct
+    {
+        bool argbFloat;
+        Vector4f expected;
+    } cases[] = {
+        {true, Vector4f(1.0f, 0.25f, 1.0f, 1.0f)},
+        {false, Vector4f(1.0f, 1.0f, 0.25f, 1.0f)},
+    };
+    for (const auto& c : cases)
+    {
+        GetGraphicsCaps().textureFormatSupported[kTexFormatARGBFloat] = c.argbFloat;
+        GetGraphicsCaps().textureFormatSupported[kTexFormatRGBAFloat] = true;
+        manager.Update();
+        ASSERT_TRUE(manager.IsEnabled());
+        const Texture3D* combined = dynamic_instanceID_cast<Texture3D>(volume.textures[volume.currentBuffer]);
+        ASSERT_NE(combined, nullptr);
+        // Cell (1, 0, 1)'s occlusion texel: 1 + 2 * 3 + 4 * 2 * 2 * 1.
+        const Vector4f texel = Texel(*combined, 1 + 6 + 16);
+        EXPECT_NEAR(texel.x, c.expected.x, 1e-5f) << c.argbFloat;
+        EXPECT_NEAR(texel.y, c.expected.y, 1e-5f) << c.argbFloat;
+        EXPECT_NEAR(texel.z, c.expected.z, 1e-5f) << c.argbFloat;
+        EXPECT_NEAR(texel.w, c.expected.w, 1e-5f) << c.argbFloat;
+    }
 }
 
 // The fill splits a volume's cells into jobs of 64; on the job system's workers it gives the
