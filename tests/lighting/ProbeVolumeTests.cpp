@@ -28,7 +28,9 @@
 #include "lighting/probes/ProbeVolumes.h"
 #include "lighting/settings/LightmapSettings.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/gameobject/GameObject.h"
 #include "objects/managers/GameManager.h"
+#include "objects/transform/Transform.h"
 
 namespace
 {
@@ -337,6 +339,47 @@ TEST_F(ProbeVolumeWorld, RefreshFillsTheTexturesAndAddsRealtimeOnesWhenTheyComeI
     EXPECT_EQ(Texel(*realtime, 16).x, 0.0f);
     if (startedLODs)
         CleanupLODGroupManager();
+}
+
+// Without a qualifying renderer with a size, an automatic box is a unit cube: in local mode
+// around the volume object's origin, in world mode around the first transform, depth first,
+// to end its subtree. A probe-volume renderer without bounds adds nothing.
+TEST_F(ProbeVolumeWorld, AnEmptyAutomaticBoxIsAUnitCube)
+{
+    GameObject* root = CreateGameObjectWithComponents("Volume Root", true, {"Transform", "MeshRenderer"});
+    GameObject* first = CreateGameObjectWithComponents("First", true, {"Transform"});
+    GameObject* leaf = CreateGameObjectWithComponents("Leaf", true, {"Transform"});
+    GameObject* second = CreateGameObjectWithComponents("Second", true, {"Transform"});
+    root->QueryComponent<Renderer>()->SetLightProbeUsage(kLightProbeUsageProxyVolume);
+    Transform& rootTransform = *root->QueryComponent<Transform>();
+    rootTransform.SetPosition(Vector3f(10, 0, 0));
+    first->QueryComponent<Transform>()->SetParent(&rootTransform);
+    leaf->QueryComponent<Transform>()->SetParent(first->QueryComponent<Transform>());
+    second->QueryComponent<Transform>()->SetParent(&rootTransform);
+    leaf->QueryComponent<Transform>()->SetPosition(Vector3f(10, 3, -2));
+    second->QueryComponent<Transform>()->SetPosition(Vector3f(-7, 0, 0));
+
+    const struct
+    {
+        int32_t mode;
+        Vector3f center;
+    } cases[] = {
+        {kProbeVolumeBoxAutomaticLocal, Vector3f(0, 0, 0)},
+        {kProbeVolumeBoxAutomaticWorld, Vector3f(10, 3, -2)},
+    };
+    for (const auto& c : cases)
+    {
+        ProbeVolume volume;
+        volume.gameObject = root;
+        volume.boundingBoxMode = c.mode;
+        UpdateProbeVolumeBoxAndResolution(volume);
+        EXPECT_EQ(volume.box.center, c.center) << "mode " << c.mode;
+        EXPECT_EQ(volume.box.extent, Vector3f(0.5f, 0.5f, 0.5f)) << "mode " << c.mode;
+    }
+    DestroyObjectChecked(second);
+    DestroyObjectChecked(leaf);
+    DestroyObjectChecked(first);
+    DestroyObjectChecked(root);
 }
 
 // The occlusion run holds each shadow-mask channel's interpolated occlusion (1 where no probe
