@@ -3,6 +3,7 @@
 // and makes its real-time textures once real-time lightmaps come on.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -13,12 +14,15 @@
 #include "camera/settings/GraphicsSettings.h"
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/jobs/JobSystem.h"
+#include "core/math/Quaternionf.h"
 #include "gfx/GfxTestSupport.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/BuiltinShaderParamNames.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/instancing/RenderNode.h"
 #include "graphics/formats/TextureFormat.h"
+#include "graphics/mesh/Mesh.h"
+#include "graphics/renderer/MeshFilter.h"
 #include "graphics/renderer/Renderer.h"
 #include "graphics/scene/CameraServices.h"
 #include "graphics/textures/BuiltinTextures.h"
@@ -379,6 +383,58 @@ TEST_F(ProbeVolumeWorld, AnEmptyAutomaticBoxIsAUnitCube)
     DestroyObjectChecked(second);
     DestroyObjectChecked(leaf);
     DestroyObjectChecked(first);
+    DestroyObjectChecked(root);
+}
+
+// The automatic boxes hold the volume hierarchy's probe-volume renderers only: in world mode
+// their world bounds, in local mode those bounds' corners in the volume object's space.
+TEST_F(ProbeVolumeWorld, AutomaticBoxesHoldTheHierarchysVolumeRenderers)
+{
+    Mesh* mesh = Make<Mesh>();
+    const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh->SetVertices(positions, 3);
+    mesh->SetLocalAABB(AABB(Vector3f(0, 0, 0), Vector3f(1, 2, 3)));
+    mesh->AwakeAfterLoad(kDidLoadFromDisk);
+    // The root at (10, 0, 0) turned a quarter about y; its child 2 ahead of it, at (12, 0, 0),
+    // so its world bounds have extents (3, 2, 1). A second child away from it does not sample
+    // a volume.
+    GameObject* root = CreateGameObjectWithComponents("Volume Root", true, {"Transform"});
+    GameObject* sampled = CreateGameObjectWithComponents("Sampled", true, {"Transform", "MeshFilter", "MeshRenderer"});
+    GameObject* other = CreateGameObjectWithComponents("Other", true, {"Transform", "MeshFilter", "MeshRenderer"});
+    Transform& rootTransform = root->GetTransform();
+    rootTransform.SetPositionAndRotation(Vector3f(10, 0, 0), AxisAngleToQuaternion(Vector3f(0, 1, 0), float(M_PI) / 2.0f));
+    for (GameObject* child : {sampled, other})
+    {
+        child->GetTransform().SetParent(&rootTransform, kLocalPositionStays);
+        child->QueryComponent<MeshFilter>()->SetSharedMesh(mesh->GetInstanceID());
+    }
+    sampled->GetTransform().SetLocalPosition(Vector3f(0, 0, 2));
+    other->GetTransform().SetLocalPosition(Vector3f(0, 50, 0));
+    sampled->QueryComponent<Renderer>()->SetLightProbeUsage(kLightProbeUsageProxyVolume);
+
+    const struct
+    {
+        int32_t mode;
+        Vector3f center;
+        Vector3f extents;
+    } cases[] = {
+        {kProbeVolumeBoxAutomaticWorld, Vector3f(12, 0, 0), Vector3f(3, 2, 1)},
+        {kProbeVolumeBoxAutomaticLocal, Vector3f(0, 0, 2), Vector3f(1, 2, 3)},
+    };
+    for (const auto& c : cases)
+    {
+        ProbeVolume volume;
+        volume.gameObject = root;
+        volume.boundingBoxMode = c.mode;
+        UpdateProbeVolumeBoxAndResolution(volume);
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(volume.box.center[k], c.center[k], 1e-4f) << "mode " << c.mode << " axis " << k;
+            EXPECT_NEAR(volume.box.extent[k], c.extents[k], 1e-4f) << "mode " << c.mode << " axis " << k;
+        }
+    }
+    DestroyObjectChecked(other);
+    DestroyObjectChecked(sampled);
     DestroyObjectChecked(root);
 }
 
