@@ -3,6 +3,7 @@
 // and makes its real-time textures once real-time lightmaps come on.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -13,12 +14,15 @@
 #include "camera/settings/GraphicsSettings.h"
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/jobs/JobSystem.h"
+#include "core/math/Quaternionf.h"
 #include "gfx/GfxTestSupport.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/BuiltinShaderParamNames.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/instancing/RenderNode.h"
 #include "graphics/formats/TextureFormat.h"
+#include "graphics/mesh/Mesh.h"
+#include "graphics/renderer/MeshFilter.h"
 #include "graphics/renderer/Renderer.h"
 #include "graphics/scene/CameraServices.h"
 #include "graphics/textures/BuiltinTextures.h"
@@ -28,7 +32,9 @@
 #include "lighting/probes/ProbeVolumes.h"
 #include "lighting/settings/LightmapSettings.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/gameobject/GameObject.h"
 #include "objects/managers/GameManager.h"
+#include "objects/transform/Transform.h"
 
 namespace
 {
@@ -84,6 +90,56 @@ TEST(ProbeVolumeResolution, CustomBoxesAndResolutionsAreCappedAt32)
     custom.customOrigin = Vector3f(0, 2, 0);
     UpdateProbeVolumeBoxAndResolution(custom);
     EXPECT_EQ(custom.dirty, 1) << "a moved box is";
+}
+
+// Volumes need one of the accepting renderers, volume textures and a four-float format; the
+// SH vectors' order follows which of the two float formats the device has.
+TEST(ProbeVolumeDevice, SupportDependsOnTheRendererAndTheFloatFormats)
+{
+    const struct
+    {
+        int32_t renderer;
+        bool volumeTextures;
+        bool argbFloat;
+        bool rgbaFloat;
+        bool supported;
+    } cases[] = {
+        {kGfxRendererOpenGLCore, true, true, false, true},
+        {kGfxRendererMetal, true, false, true, true},
+        {2, true, true, true, true},
+        {kGfxRendererOpenGLES3x, true, true, true, false},
+        {kGfxRendererNull, true, true, true, false},
+        {kGfxRendererOpenGLCore, false, true, true, false},
+        {kGfxRendererOpenGLCore, true, false, false, false},
+    };
+    const GraphicsCaps saved = GetGraphicsCaps();
+    for (const auto& c : cases)
+    {
+        ScopedMainRecordingDevice device{GfxDeviceRenderer(c.renderer)};
+        GetGraphicsCaps().has3DTextures = c.volumeTextures;
+        GetGraphicsCaps().textureFormatSupported[kTexFormatARGBFloat] = c.argbFloat;
+        GetGraphicsCaps().textureFormatSupported[kTexFormatRGBAFloat] = c.rgbaFloat;
+        EXPECT_EQ(ProbeVolumesSupported(), c.supported) << "renderer " << c.renderer << " volume " << c.volumeTextures
+                                                        << " formats " << c.argbFloat << c.rgbaFloat;
+        GetGraphicsCaps() = saved;
+    }
+
+    SphericalHarmonicsL2 sh;
+    for (int i = 0; i < 27; ++i)
+        sh.sh[i] = float(i);
+    for (const bool argb : {true, false})
+    {
+        GetGraphicsCaps().textureFormatSupported[kTexFormatARGBFloat] = argb;
+        Vector4f vectors[3];
+        ConvertSHForVolume(sh, vectors);
+        for (int k = 0; k < 3; ++k)
+        {
+            const float c0 = float(9 * k), c1 = c0 + 1, c2 = c0 + 2, c3 = c0 + 3, c6 = c0 + 6;
+            const Vector4f expected = argb ? Vector4f(c3, c1, c2, c0 - c6) : Vector4f(c0 - c6, c3, c1, c2);
+            EXPECT_EQ(vectors[k], expected) << "channel " << k << (argb ? " with" : " without") << " the ARGB float format";
+        }
+    }
+    GetGraphicsCaps() = saved;
 }
 
 // Probe volumes need a device with volume textures and a tier that enables them.
@@ -287,6 +343,139 @@ TEST_F(ProbeVolumeWorld, RefreshFillsTheTexturesAndAddsRealtimeOnesWhenTheyComeI
     EXPECT_EQ(Texel(*realtime, 16).x, 0.0f);
     if (startedLODs)
         CleanupLODGroupManager();
+}
+
+// Without a qualifying renderer with a size, an automatic box is a unit cube: in local mode
+// around the volume object's origin, in world mode around the first transform, depth first,
+// to end its subtree. A probe-volume renderer without bounds adds nothing.
+TEST_F(ProbeVolumeWorld, AnEmptyAutomaticBoxIsAUnitCube)
+{
+    GameObject* root = CreateGameObjectWithComponents("Volume Root", true, {"Transform", "MeshRenderer"});
+    GameObject* first = CreateGameObjectWithComponents("First", true, {"Transform"});
+    GameObject* leaf = CreateGameObjectWithComponents("Leaf", true, {"Transform"});
+    GameObject* second = CreateGameObjectWithComponents("Second", true, {"Transform"});
+    root->QueryComponent<Renderer>()->SetLightProbeUsage(kLightProbeUsageProxyVolume);
+    Transform& rootTransform = *root->QueryComponent<Transform>();
+    rootTransform.SetPosition(Vector3f(10, 0, 0));
+    first->QueryComponent<Transform>()->SetParent(&rootTransform);
+    leaf->QueryComponent<Transform>()->SetParent(first->QueryComponent<Transform>());
+    second->QueryComponent<Transform>()->SetParent(&rootTransform);
+    leaf->QueryComponent<Transform>()->SetPosition(Vector3f(10, 3, -2));
+    second->QueryComponent<Transform>()->SetPosition(Vector3f(-7, 0, 0));
+
+    const struct
+    {
+        int32_t mode;
+        Vector3f center;
+    } cases[] = {
+        {kProbeVolumeBoxAutomaticLocal, Vector3f(0, 0, 0)},
+        {kProbeVolumeBoxAutomaticWorld, Vector3f(10, 3, -2)},
+    };
+    for (const auto& c : cases)
+    {
+        ProbeVolume volume;
+        volume.gameObject = root;
+        volume.boundingBoxMode = c.mode;
+        UpdateProbeVolumeBoxAndResolution(volume);
+        EXPECT_EQ(volume.box.center, c.center) << "mode " << c.mode;
+        EXPECT_EQ(volume.box.extent, Vector3f(0.5f, 0.5f, 0.5f)) << "mode " << c.mode;
+    }
+    DestroyObjectChecked(second);
+    DestroyObjectChecked(leaf);
+    DestroyObjectChecked(first);
+    DestroyObjectChecked(root);
+}
+
+// The automatic boxes hold the volume hierarchy's probe-volume renderers only: in world mode
+// their world bounds, in local mode those bounds' corners in the volume object's space.
+TEST_F(ProbeVolumeWorld, AutomaticBoxesHoldTheHierarchysVolumeRenderers)
+{
+    Mesh* mesh = Make<Mesh>();
+    const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh->SetVertices(positions, 3);
+    mesh->SetLocalAABB(AABB(Vector3f(0, 0, 0), Vector3f(1, 2, 3)));
+    mesh->AwakeAfterLoad(kDidLoadFromDisk);
+    // The root at (10, 0, 0) turned a quarter about y; its child 2 ahead of it, at (12, 0, 0),
+    // so its world bounds have extents (3, 2, 1). A second child away from it does not sample
+    // a volume.
+    GameObject* root = CreateGameObjectWithComponents("Volume Root", true, {"Transform"});
+    GameObject* sampled = CreateGameObjectWithComponents("Sampled", true, {"Transform", "MeshFilter", "MeshRenderer"});
+    GameObject* other = CreateGameObjectWithComponents("Other", true, {"Transform", "MeshFilter", "MeshRenderer"});
+    Transform& rootTransform = root->GetTransform();
+    rootTransform.SetPositionAndRotation(Vector3f(10, 0, 0), AxisAngleToQuaternion(Vector3f(0, 1, 0), float(M_PI) / 2.0f));
+    for (GameObject* child : {sampled, other})
+    {
+        child->GetTransform().SetParent(&rootTransform, kLocalPositionStays);
+        child->QueryComponent<MeshFilter>()->SetSharedMesh(mesh->GetInstanceID());
+    }
+    sampled->GetTransform().SetLocalPosition(Vector3f(0, 0, 2));
+    other->GetTransform().SetLocalPosition(Vector3f(0, 50, 0));
+    sampled->QueryComponent<Renderer>()->SetLightProbeUsage(kLightProbeUsageProxyVolume);
+
+    const struct
+    {
+        int32_t mode;
+        Vector3f center;
+        Vector3f extents;
+    } cases[] = {
+        {kProbeVolumeBoxAutomaticWorld, Vector3f(12, 0, 0), Vector3f(3, 2, 1)},
+        {kProbeVolumeBoxAutomaticLocal, Vector3f(0, 0, 2), Vector3f(1, 2, 3)},
+    };
+    for (const auto& c : cases)
+    {
+        ProbeVolume volume;
+        volume.gameObject = root;
+        volume.boundingBoxMode = c.mode;
+        UpdateProbeVolumeBoxAndResolution(volume);
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(volume.box.center[k], c.center[k], 1e-4f) << "mode " << c.mode << " axis " << k;
+            EXPECT_NEAR(volume.box.extent[k], c.extents[k], 1e-4f) << "mode " << c.mode << " axis " << k;
+        }
+    }
+    DestroyObjectChecked(other);
+    DestroyObjectChecked(sampled);
+    DestroyObjectChecked(root);
+}
+
+// The occlusion run holds each shadow-mask channel's interpolated occlusion (1 where no probe
+// names the channel), in channel order on a device with the ARGB float format and turned to
+// (3, 0, 1, 2) on one without it.
+TEST_F(ProbeVolumeWorld, TheOcclusionRunFollowsTheDevicesFloatFormat)
+{
+    LightProbes& probes = AddSceneProbes();
+    probes.GetWritableBakedLightOcclusion().resize_initialized(probes.GetData().m_Positions.size());
+    for (LightProbeOcclusion& occlusion : probes.GetWritableBakedLightOcclusion())
+    {
+        occlusion.m_ProbeOcclusionLightIndex[0] = 0;
+        occlusion.m_Occlusion[0] = 0.25f;
+        occlusion.m_OcclusionMaskChannel[0] = 1;
+    }
+    ProbeVolumeManager& manager = *ProbeVolumeManager::Get();
+    ProbeVolume& volume = AddCustomVolume(2.0f, 2, kProbeVolumeRefreshEveryFrame);
+    const struct
+    {
+        bool argbFloat;
+        Vector4f expected;
+    } cases[] = {
+        {true, Vector4f(1.0f, 0.25f, 1.0f, 1.0f)},
+        {false, Vector4f(1.0f, 1.0f, 0.25f, 1.0f)},
+    };
+    for (const auto& c : cases)
+    {
+        GetGraphicsCaps().textureFormatSupported[kTexFormatARGBFloat] = c.argbFloat;
+        GetGraphicsCaps().textureFormatSupported[kTexFormatRGBAFloat] = true;
+        manager.Update();
+        ASSERT_TRUE(manager.IsEnabled());
+        const Texture3D* combined = dynamic_instanceID_cast<Texture3D>(volume.textures[volume.currentBuffer]);
+        ASSERT_NE(combined, nullptr);
+        // Cell (1, 0, 1)'s occlusion texel: 1 + 2 * 3 + 4 * 2 * 2 * 1.
+        const Vector4f texel = Texel(*combined, 1 + 6 + 16);
+        EXPECT_NEAR(texel.x, c.expected.x, 1e-5f) << c.argbFloat;
+        EXPECT_NEAR(texel.y, c.expected.y, 1e-5f) << c.argbFloat;
+        EXPECT_NEAR(texel.z, c.expected.z, 1e-5f) << c.argbFloat;
+        EXPECT_NEAR(texel.w, c.expected.w, 1e-5f) << c.argbFloat;
+    }
 }
 
 // The fill splits a volume's cells into jobs of 64; on the job system's workers it gives the

@@ -3,6 +3,7 @@
 // and the capture camera's set-up for one-sided and cube probes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "lighting/LightTestSupport.h"
 #include "lighting/LightingTestSupport.h"
 #include "core/callbacks/GlobalCallbacks.h"
+#include "core/math/Quaternionf.h"
 #include "lighting/gi/EnlightenRuntime.h"
 #include "lighting/gi/EnlightenRuntimeManager.h"
 #include "lighting/reflections/ReflectionProbeCapture.h"
@@ -27,6 +29,7 @@
 #include "lighting/services/LightingLibraryServices.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/managers/GameManager.h"
+#include "objects/transform/Transform.h"
 
 namespace
 {
@@ -47,15 +50,33 @@ public:
         float shadowDistance = 0.0f;
         int32_t width = 0;
         uint8_t captureFlag = 0;
+        Vector3f position;
+        Vector3f forward;
+        Vector3f up;
+        ColorRGBAf background;
+        uint32_t clearFlags = 0;
+        uint32_t cullingMask = 0;
+        float nearClip = 0.0f;
+    };
+    struct Filter
+    {
+        int32_t faceMask = 0;
+        int32_t firstMip = 0;
+        int32_t lastMip = 0;
+        int32_t flags = 0;
     };
     void RenderCubemap(Camera& camera, RenderTexture& texture, int32_t faceMask, bool cullNothing) override
     {
         Record(camera, texture, true, faceMask, cullNothing);
     }
     void RenderOneSided(Camera& camera, RenderTexture& texture) override { Record(camera, texture, false, 63, false); }
-    void FilterMips(RenderTexture&, RenderTexture&, int32_t, int32_t, int32_t, int32_t) override {}
+    void FilterMips(RenderTexture&, RenderTexture&, int32_t faceMask, int32_t firstMip, int32_t lastMip, int32_t flags) override
+    {
+        filters.push_back(Filter{faceMask, firstMip, lastMip, flags});
+    }
 
     std::vector<Call> calls;
+    std::vector<Filter> filters;
     std::function<void()> during;
 
 private:
@@ -71,6 +92,14 @@ private:
         call.shadowDistance = GetQualitySettings() != nullptr ? GetQualitySettings()->GetShadowDistance() : -1.0f;
         call.width = texture.GetWidth();
         call.captureFlag = camera.GetProbeCaptureFlag();
+        const Transform& transform = camera.GetGameObject().GetTransform();
+        call.position = transform.GetPosition();
+        call.forward = RotateVectorByQuat(transform.GetRotation(), Vector3f(0, 0, 1));
+        call.up = RotateVectorByQuat(transform.GetRotation(), Vector3f(0, 1, 0));
+        call.background = camera.GetBackgroundColor();
+        call.clearFlags = camera.GetClearFlags();
+        call.cullingMask = camera.GetCullingMask();
+        call.nearClip = camera.GetNear();
         calls.push_back(call);
         if (during)
             during();
@@ -380,13 +409,38 @@ TEST_F(ReflectionProbeTest, CapturesSetUpTheCameraAndPutTheShadowDistanceBack)
     ReflectionProbe& other = AddProbe("Other type");
     other.type = 2;
 
+    // The one-sided probe sits at (1, 2, 3) turned a quarter about y: its forward axis is +x.
+    flat.localToWorld.SetTR(Vector3f(1, 2, 3), AxisAngleToQuaternion(Vector3f(0, 1, 0), float(M_PI) / 2.0f));
+    flat.nearClip = 0.5f;
+    flat.backgroundColor = ColorRGBAf(0.3f, 0.5f, 1.2f, -0.1f);
+    flat.cullingMask = 0x5u;
+    flat.clearFlags = 2;
+    cube.localToWorld.SetTranslate(Vector3f(-4, 0, 6));
+    cube.clearFlags = 3;
+
     ProbeCapture capture;
     capture.capture = CreateProbeCaptureTexture(flat, false);
-    RenderProbeCapture(capture, &flat, 63, 3);
-    RenderProbeCapture(capture, &cube, 63, 5);
-    RenderProbeCapture(capture, &other, 63, 0);
-    RenderProbeCapture(capture, nullptr, 63, 0);
+    capture.Render(&flat, 63, 3);
+    capture.Render(&cube, 63, 5);
+    capture.Render(&other, 63, 0);
+    capture.Render(nullptr, 63, 0);
+    // A capture of one mip has nothing to blur; one with mips hands the arguments on.
+    capture.output = CreateProbeCaptureTexture(flat, false);
+    capture.FilterMips(63, 1, 1, 0);
+    EXPECT_TRUE(m_Renderer.filters.empty());
+    RenderTexture* single = capture.capture;
+    GetGraphicsCaps().hasMipMappedRenderTextures = true;
+    capture.capture = CreateProbeCaptureTexture(flat, true);
+    ASSERT_GT(capture.capture->GetMipCount(), 1);
+    capture.FilterMips(0x3, 2, -1, 1);
+    ASSERT_EQ(m_Renderer.filters.size(), 1u);
+    EXPECT_EQ(m_Renderer.filters[0].faceMask, 0x3);
+    EXPECT_EQ(m_Renderer.filters[0].firstMip, 2);
+    EXPECT_EQ(m_Renderer.filters[0].lastMip, -1);
+    EXPECT_EQ(m_Renderer.filters[0].flags, 1);
     DestroySingleObject(capture.capture);
+    DestroySingleObject(capture.output);
+    DestroySingleObject(single);
 
     ASSERT_EQ(m_Renderer.calls.size(), 3u) << "type 2 captures nothing";
     const RecordingProbeRenderer::Call& oneSided = m_Renderer.calls[0];
@@ -396,6 +450,27 @@ TEST_F(ReflectionProbeTest, CapturesSetUpTheCameraAndPutTheShadowDistanceBack)
     EXPECT_FLOAT_EQ(oneSided.aspect, 1.0f);
     EXPECT_FLOAT_EQ(oneSided.shadowDistance, 7.0f);
     EXPECT_EQ(oneSided.captureFlag, 3);
+    // Pushed out along the probe's forward axis by the near distance, looking back along it
+    // upside down; the background as 8 bits per channel hold it.
+    EXPECT_NEAR(oneSided.position.x, 1.5f, 1e-5f);
+    EXPECT_NEAR(oneSided.position.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(oneSided.position.z, 3.0f, 1e-5f);
+    EXPECT_NEAR(oneSided.forward.x, -1.0f, 1e-5f);
+    EXPECT_NEAR(oneSided.up.y, -1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(oneSided.background.r, 77.0f / 255.0f);
+    EXPECT_FLOAT_EQ(oneSided.background.g, 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(oneSided.background.b, 1.0f);
+    EXPECT_FLOAT_EQ(oneSided.background.a, 0.0f);
+    EXPECT_EQ(oneSided.clearFlags, 2u);
+    EXPECT_EQ(oneSided.cullingMask, 0x5u);
+    EXPECT_FLOAT_EQ(oneSided.nearClip, 0.5f);
+    // The cube probe renders from its own position with the identity rotation; the sky from
+    // the origin, cleared to the sky.
+    EXPECT_EQ(m_Renderer.calls[1].position, Vector3f(-4, 0, 6));
+    EXPECT_NEAR(m_Renderer.calls[1].forward.z, 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(m_Renderer.calls[1].aspect, 1.0f);
+    EXPECT_EQ(m_Renderer.calls[2].position, Vector3f(0, 0, 0));
+    EXPECT_EQ(m_Renderer.calls[2].clearFlags, 1u);
     EXPECT_EQ(m_Renderer.calls[1].captureFlag, 5) << "the capture flag reaches the camera unchanged";
     EXPECT_TRUE(m_Renderer.calls[1].cube);
     EXPECT_FALSE(m_Renderer.calls[1].orthographic);

@@ -81,15 +81,6 @@ public:
     void Complete(void*) override {}
 };
 
-// The scissor state a job saved at its start.
-void RestoreScissor(GfxDevice& device, bool enabled, const RectInt& rect)
-{
-    if (enabled)
-        device.SetScissorRect(rect);
-    else
-        device.DisableScissor();
-}
-
 void* RenderForwardObjectsJob(GfxDeviceJobRecord* record, void* userData)
 {
     ForwardShaderRenderLoopScratch& job = static_cast<ForwardShaderRenderLoopScratch&>(*record);
@@ -712,7 +703,7 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
                 if (shadowed)
                     ClearShadowKeywords(passContext.keywords);
                 if (setup == LightingServices::kForwardAddLightWithScissor)
-                    RestoreScissor(device, scissorEnabled, scissor);
+                    SetOrDisableScissor(scissorEnabled, scissor, device);
             }
             continue;
         }
@@ -754,7 +745,7 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
     passContext.keywords.Disable(InstancingKeyword());
     if ((m_Flags & kForwardLoopShadowReceivers) != 0)
         ClearShadowKeywords(passContext.keywords);
-    RestoreScissor(device, scissorEnabled, scissor);
+    SetOrDisableScissor(scissorEnabled, scissor, device);
     if (range.lastJob)
         RunCustomDrawNodes(next, range.endQueue, false, passContext);
 }

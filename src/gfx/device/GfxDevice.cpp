@@ -600,3 +600,11 @@ void GfxDevice::WaitOnAsyncUpload(TextureID texture, void* request, uint32_t gen
 {
     GetGfxDeviceServices().WaitOnAsyncUpload(*this, texture, request, generation, bufferSizeMB);
 }
+
+void SetOrDisableScissor(bool enable, const RectInt& rect, GfxDevice& device)
+{
+    if (enable)
+        device.SetScissorRect(rect);
+    else
+        device.DisableScissor();
+}

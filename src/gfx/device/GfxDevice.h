@@ -846,3 +846,7 @@ private:
     GfxBuffer* m_BufferListHead = nullptr;
     ImmediateModeState m_Immediate;
 };
+
+// The device's scissor rectangle, or scissoring off: how a saved scissor state is put back
+// after a light pass narrowed it.
+void SetOrDisableScissor(bool enable, const RectInt& rect, GfxDevice& device);

@@ -633,11 +633,3 @@ void SetLightScissor(const Rectf rects[2], bool useActiveEye, const Rectf& viewp
     const int eye = useActiveEye && device.GetStereoActiveEye() == kStereoActiveEyeRight ? 1 : 0;
     device.SetScissorRect(ScissorRectToInt(LightRectToPixels(rects[eye], viewport, offset)));
 }
-
-void SetOrDisableScissor(bool enable, const RectInt& rect, GfxDevice& device)
-{
-    if (enable)
-        device.SetScissorRect(rect);
-    else
-        device.DisableScissor();
-}

@@ -107,4 +107,3 @@ Rectf LightRectToPixels(const Rectf& rect, const Rectf& viewport, bool offset);
 // otherwise the rectangle of the device's active eye (with useActiveEye) or of the first eye
 // becomes the scissor rectangle.
 void SetLightScissor(const Rectf rects[2], bool useActiveEye, const Rectf& viewport, bool offset, int32_t width, GfxDevice& device);
-void SetOrDisableScissor(bool enable, const RectInt& rect, GfxDevice& device);

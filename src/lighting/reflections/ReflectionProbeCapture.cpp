@@ -102,14 +102,14 @@ void SetReflectionProbeRenderer(ReflectionProbeRenderer* renderer) { gProbeRende
 ReflectionProbeRenderer& GetReflectionProbeRenderer() { return *gProbeRenderer; }
 int32_t GetProbeCaptureDepth() { return gCaptureDepth; }
 
-void RenderProbeCapture(ProbeCapture& capture, ReflectionProbe* probe, int32_t faceMask, uint8_t captureFlag)
+void ProbeCapture::Render(ReflectionProbe* probe, int32_t faceMask, uint8_t captureFlag)
 {
-    if (capture.capture == nullptr)
+    if (capture == nullptr)
         return;
     if (probe == nullptr || probe->type == kReflectionProbeTypeCube)
-        RenderProbeCubemap(probe, *capture.capture, faceMask, captureFlag);
+        RenderProbeCubemap(probe, *capture, faceMask, captureFlag);
     else if (probe->type == kReflectionProbeTypeOneSided)
-        RenderProbeOneSided(*probe, *capture.capture, captureFlag);
+        RenderProbeOneSided(*probe, *capture, captureFlag);
 }
 
 void RenderProbeCubemap(ReflectionProbe* probe, RenderTexture& texture, int32_t faceMask, uint8_t captureFlag)
@@ -165,9 +165,9 @@ void RenderProbeOneSided(ReflectionProbe& probe, RenderTexture& texture, uint8_t
     GetReflectionProbeRenderer().RenderOneSided(camera, texture);
 }
 
-void FilterProbeCaptureMips(ProbeCapture& capture, int32_t faceMask, int32_t firstMip, int32_t lastMip, int32_t flags)
+void ProbeCapture::FilterMips(int32_t faceMask, int32_t firstMip, int32_t lastMip, int32_t flags)
 {
-    if (capture.capture == nullptr || capture.output == nullptr || capture.capture->GetMipCount() <= 1)
+    if (capture == nullptr || output == nullptr || capture->GetMipCount() <= 1)
         return;
-    GetReflectionProbeRenderer().FilterMips(*capture.capture, *capture.output, faceMask, firstMip, lastMip, flags);
+    GetReflectionProbeRenderer().FilterMips(*capture, *output, faceMask, firstMip, lastMip, flags);
 }

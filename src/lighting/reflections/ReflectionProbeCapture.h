@@ -4,14 +4,13 @@
 // with an orthographic camera looking back along the probe's forward axis, then the capture
 // blurred into the output's mip levels.
 //
-// The camera's cubemap rendering and the cubemap copy and blur come from the camera
-// library's later work; until then they go through ReflectionProbeRenderer, whose default
-// renders one-sided captures through the camera's ordinary entry and does nothing for cubes.
+// The rendering itself goes through ReflectionProbeRenderer, whose default renders cube
+// captures through the camera's cubemap rendering, one-sided ones through the camera's
+// ordinary entry, and blurs with the cubemap convolution; tests put a recorder in its place.
 #include <cstdint>
 
 class Camera;
 class RenderTexture;
-struct ProbeCapture;
 struct ReflectionProbe;
 
 class ReflectionProbeRenderer
@@ -33,7 +32,5 @@ ReflectionProbeRenderer& GetReflectionProbeRenderer();
 // Raised while a capture renders.
 int32_t GetProbeCaptureDepth();
 
-void RenderProbeCapture(ProbeCapture& capture, ReflectionProbe* probe, int32_t faceMask, uint8_t captureFlag);
 void RenderProbeCubemap(ReflectionProbe* probe, RenderTexture& texture, int32_t faceMask, uint8_t captureFlag);
 void RenderProbeOneSided(ReflectionProbe& probe, RenderTexture& texture, uint8_t captureFlag);
-void FilterProbeCaptureMips(ProbeCapture& capture, int32_t faceMask, int32_t firstMip, int32_t lastMip, int32_t flags);

@@ -273,10 +273,10 @@ void ReflectionProbes::ExecuteUpdate(const ProbeUpdate& update)
             RenderFaces(probe, update.faceMask);
             break;
         case kProbeUpdateFilter:
-            FilterProbeCaptureMips(capture, update.faceMask, 1, 1, 0);
+            capture.FilterMips(update.faceMask, 1, 1, 0);
             break;
         case kProbeUpdateFinish:
-            FilterProbeCaptureMips(capture, 63, 2, -1, 1);
+            capture.FilterMips(63, 2, -1, 1);
             Finish(probe);
             break;
         case kProbeUpdateAllAtOnce:
@@ -285,8 +285,8 @@ void ReflectionProbes::ExecuteUpdate(const ProbeUpdate& update)
                 if (probe.capture == nullptr)
                     probe.capture = &AcquireCapture(probe);
                 RenderFaces(probe, 63);
-                FilterProbeCaptureMips(*probe.capture, 63, 1, 1, 0);
-                FilterProbeCaptureMips(*probe.capture, 63, 2, -1, 1);
+                probe.capture->FilterMips(63, 1, 1, 0);
+                probe.capture->FilterMips(63, 2, -1, 1);
                 Finish(probe);
             }
             break;
@@ -307,11 +307,11 @@ void ReflectionProbes::RenderFaces(ReflectionProbe& probe, int32_t mask)
                 m_Frame.records[size_t(other->dataIndex)].textureID = GetBlackCubeTextureID().m_ID;
                 m_Frame.records[size_t(other->dataIndex)].decodeValues = black;
             }
-        RenderProbeCapture(*probe.capture, &probe, mask, probe.captureFlag);
+        probe.capture->Render(&probe, mask, probe.captureFlag);
         RebuildFrameData();
         return;
     }
-    RenderProbeCapture(*probe.capture, &probe, mask, probe.captureFlag);
+    probe.capture->Render(&probe, mask, probe.captureFlag);
 }
 
 void ReflectionProbes::Finish(ReflectionProbe& probe)

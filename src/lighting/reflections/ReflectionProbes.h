@@ -19,6 +19,7 @@
 class Camera;
 class RenderTexture;
 class Texture;
+struct ReflectionProbe;
 struct RenderNode;
 
 enum ReflectionProbeType : int32_t
@@ -49,6 +50,12 @@ struct ProbeCapture
     RenderTexture* capture = nullptr;
     RenderTexture* output = nullptr;
     bool ownsTextures = false;
+
+    // Renders the probe into the capture texture: no probe (the sky) or a cube probe as a
+    // cubemap, a one-sided probe orthographically; other types render nothing.
+    void Render(ReflectionProbe* probe, int32_t faceMask, uint8_t captureFlag);
+    // Copies the capture into the output and blurs the mips; nothing for a capture of one mip.
+    void FilterMips(int32_t faceMask, int32_t firstMip, int32_t lastMip, int32_t flags);
 };
 
 // A probe as the manager and the capture read and write it.

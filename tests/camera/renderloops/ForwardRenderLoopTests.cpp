@@ -1009,6 +1009,9 @@ TEST_F(ForwardShadowTest, EachShadowCastingAdditiveLightGetsItsEntryMapAndReceiv
     EXPECT_FALSE(draws[std::make_pair(1u, 2)].cubeKeyword) << "a node that does not receive shadows";
     EXPECT_FALSE(draws[std::make_pair(1u, 4)].cubeKeyword);
     EXPECT_FALSE(GetDefaultPassContext().keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_CUBE")));
+    // Every additive light that narrowed the scissor gives the saved state (off) back after its
+    // pass, and the loop once more at its end.
+    EXPECT_EQ(Device().CountCalls("DisableScissor"), 7u);
 }
 
 TEST_F(ForwardShadowTest, AdditiveLightsBeyondTheShadowDistanceOrWithoutShadowPassesGetNoEntryAndCachedMapsAreNotRenderedAgain)
