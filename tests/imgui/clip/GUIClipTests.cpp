@@ -40,6 +40,15 @@ class ClipScreen : public NullScreenManager
 public:
     int32_t GetWidth() override { return 320; }
     int32_t GetHeight() override { return 240; }
+    // A second display of its own size; no further ones.
+    bool GetDisplayRenderingSize(int32_t display, int32_t& width, int32_t& height) override
+    {
+        if (display != 1)
+            return false;
+        width = 200;
+        height = 100;
+        return true;
+    }
 };
 } // namespace
 
@@ -281,10 +290,12 @@ TEST_F(GUIClipTest, RepaintCoversTheActiveRenderTargetOrElseTheScreen)
     const struct
     {
         bool intoTexture;
+        int32_t display;
         RectInt viewport;
     } cases[] = {
-        {false, RectInt(0, 0, 320, 240)},
-        {true, RectInt(0, 0, 64, 32)},
+        {false, 0, RectInt(0, 0, 320, 240)},
+        {false, 1, RectInt(0, 0, 200, 100)},
+        {true, 1, RectInt(0, 0, 64, 32)},
     };
     for (const auto& c : cases)
     {
@@ -296,10 +307,10 @@ TEST_F(GUIClipTest, RepaintCoversTheActiveRenderTargetOrElseTheScreen)
             setup.depth = depth;
             gfx.SetRenderTargets(setup);
         }
-        GUIState& state = State();
+        GUIState& state = State(c.display);
         InputEvent& event = BeginWith(state, kEventRepaint);
         GUIClipPush(state.clipState, event, Rectf(0, 0, 16, 8), Vector2f(), Vector2f(), false);
-        EXPECT_EQ(c.viewport, gfx.GetViewport()) << c.intoTexture;
+        EXPECT_EQ(c.viewport, gfx.GetViewport()) << c.intoTexture << " display " << c.display;
         GUIClipPop(state.clipState, event);
         GUIClipEndTopLevel(state.clipState, event);
     }
