@@ -111,8 +111,8 @@ void GUIClipCalcMouse(GUIClipState& state, InputEvent& event)
     }
 }
 
-// The size repaint draws into: the active render texture's, else the screen's.
-void GetTargetSize(GfxDevice& device, float& width, float& height)
+// The size repaint draws into: the active render texture's, else that of the event's display.
+void GetTargetSize(GfxDevice& device, int32_t displayIndex, float& width, float& height)
 {
     const RenderSurfaceBase* target = device.GetActiveRenderColorSurface(0);
     if (target != nullptr && target->backBuffer == 0 && target->width > 0 && target->height > 0)
@@ -121,19 +121,19 @@ void GetTargetSize(GfxDevice& device, float& width, float& height)
         height = float(target->height);
         return;
     }
-    ScreenManager& screen = GetScreenManager();
-    width = float(screen.GetWidth());
-    height = float(screen.GetHeight());
+    const Rectf display = GetScreenManager().GetDisplayRect(displayIndex);
+    width = display.width;
+    height = display.height;
 }
 
-void ApplyRepaint(const GUIClipState& state)
+void ApplyRepaint(const GUIClipState& state, const InputEvent& event)
 {
     // Without a device (headless start-up, tests of the input side) nothing is drawn.
     if (!IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
     float targetWidth = 0.0f, targetHeight = 0.0f;
-    GetTargetSize(device, targetWidth, targetHeight);
+    GetTargetSize(device, event.displayIndex, targetWidth, targetHeight);
     // Nothing to draw into: no projection can be built.
     if (targetWidth <= 0.0f || targetHeight <= 0.0f)
         return;
@@ -258,7 +258,7 @@ void GUIClipApply(GUIClipState& state, InputEvent& event)
     ComputeVisibleRect(state);
     GUIClipCalcMouse(state, event);
     if (event.type == kEventRepaint)
-        ApplyRepaint(state);
+        ApplyRepaint(state, event);
 }
 
 Vector2f GUIClipUnclip(const GUIClipState& state, const Vector2f& point)

@@ -2,6 +2,8 @@
 // messages, and what a repaint loads into the device.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "gfx/GfxTestSupport.h"
 #include "gfx/device/BuiltinShaderParamNames.h"
 #include "imgui/GUITestSupport.h"
@@ -38,6 +40,15 @@ class ClipScreen : public NullScreenManager
 public:
     int32_t GetWidth() override { return 320; }
     int32_t GetHeight() override { return 240; }
+    // A second display of its own size; no further ones.
+    bool GetDisplayRenderingSize(int32_t display, int32_t& width, int32_t& height) override
+    {
+        if (display != 1)
+            return false;
+        width = 200;
+        height = 100;
+        return true;
+    }
 };
 } // namespace
 
@@ -194,5 +205,118 @@ TEST_F(GUIClipTest, RepaintLoadsThePixelProjectionAndTheClipTextureMatrix)
 
     GUIClipPop(state.clipState, event);
     GUIClipEndTopLevel(state.clipState, event);
+    SetScreenManager(nullptr);
+}
+
+TEST_F(GUIClipTest, AtTheTopLevelTheMouseIsInsideTheVisibleAndTopLevelRectsTogether)
+{
+    Matrix4x4f doubled, halved, shifted;
+    doubled.SetScale(Vector3f(2, 2, 1));
+    halved.SetScale(Vector3f(0.5f, 0.5f, 1));
+    shifted.SetTranslate(Vector3f(100000, 0, 0));
+    const struct
+    {
+        const char* what;
+        const Matrix4x4f* matrix;
+        float mouseX;
+        bool inside;
+    } cases[] = {
+        {"identity, on screen", nullptr, 30.0f, true},
+        {"identity, at the top-level rect's left edge", nullptr, -10000.0f, true},
+        {"identity, at its right edge", nullptr, 30000.0f, false},
+        // Scaled up, the visible rect shrinks inside the top-level rect; the top-level rect
+        // still counts.
+        {"doubled, beyond the visible rect but inside the top-level one", &doubled, 50000.0f, true},
+        {"doubled, beyond both", &doubled, 70000.0f, false},
+        // Scaled down, the visible rect grows past the top-level rect.
+        {"halved, inside the grown visible rect", &halved, 25000.0f, true},
+        {"halved, beyond it", &halved, 31000.0f, false},
+        // Moved far away, the two rects do not meet: only the visible rect counts.
+        {"shifted, inside the moved visible rect", &shifted, 0.0f, true},
+        {"shifted, inside only the top-level rect", &shifted, 100000.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        GUIState& state = State();
+        InputEvent& event = *state.currentEvent;
+        event.type = kEventMouseMove;
+        event.mousePosition[0] = c.mouseX;
+        event.mousePosition[1] = 0.0f;
+        event.mouseDelta[0] = event.mouseDelta[1] = 0.0f;
+        GUIClipBeginTopLevel(state.clipState, event);
+        if (c.matrix != nullptr)
+            GUIClipSetMatrix(state.clipState, event, *c.matrix);
+        EXPECT_EQ(c.inside, state.clipState.mouseInsideVisibleArea != 0) << c.what;
+        GUIClipEndTopLevel(state.clipState, event);
+    }
+}
+
+TEST_F(GUIClipTest, AnEmptyClipRectScalesToInfinity)
+{
+    const struct
+    {
+        Rectf rect;
+        bool infiniteX, infiniteY;
+    } cases[] = {
+        {Rectf(0, 0, 0, 10), true, false},
+        {Rectf(0, 0, 10, -1), false, true},
+        {Rectf(4, 8, 10, 20), false, false},
+    };
+    for (const auto& c : cases)
+    {
+        const Matrix4x4f m = MakeGUIClipTextureMatrix(c.rect);
+        EXPECT_EQ(c.infiniteX, std::isinf(m.Get(0, 0)) && m.Get(0, 0) > 0) << c.rect.width;
+        EXPECT_EQ(c.infiniteY, std::isinf(m.Get(1, 1)) && m.Get(1, 1) > 0) << c.rect.height;
+        if (!c.infiniteX)
+        {
+            EXPECT_FLOAT_EQ(0.875f / c.rect.width, m.Get(0, 0));
+            EXPECT_FLOAT_EQ(0.0625f - c.rect.x * m.Get(0, 0), m.Get(0, 3));
+        }
+        EXPECT_FLOAT_EQ(0.0f, m.Get(2, 2));
+        EXPECT_FLOAT_EQ(1.0f, m.Get(2, 3));
+    }
+}
+
+TEST_F(GUIClipTest, RepaintCoversTheActiveRenderTargetOrElseTheScreen)
+{
+    ScopedMainRecordingDevice device;
+    ClipScreen screen;
+    SetScreenManager(&screen);
+    GfxDevice& gfx = device.Get();
+    RenderSurfaceBase* color = gfx.AllocRenderSurface(true);
+    RenderSurfaceBase* depth = gfx.AllocRenderSurface(false);
+    color->width = depth->width = 64;
+    color->height = depth->height = 32;
+    const struct
+    {
+        bool intoTexture;
+        int32_t display;
+        RectInt viewport;
+    } cases[] = {
+        {false, 0, RectInt(0, 0, 320, 240)},
+        {false, 1, RectInt(0, 0, 200, 100)},
+        {true, 1, RectInt(0, 0, 64, 32)},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.intoTexture)
+        {
+            RenderTargetSetup setup;
+            setup.color[0] = color;
+            setup.colorCount = 1;
+            setup.depth = depth;
+            gfx.SetRenderTargets(setup);
+        }
+        GUIState& state = State(c.display);
+        InputEvent& event = BeginWith(state, kEventRepaint);
+        GUIClipPush(state.clipState, event, Rectf(0, 0, 16, 8), Vector2f(), Vector2f(), false);
+        EXPECT_EQ(c.viewport, gfx.GetViewport()) << c.intoTexture << " display " << c.display;
+        GUIClipPop(state.clipState, event);
+        GUIClipEndTopLevel(state.clipState, event);
+    }
+    RenderTargetSetup none;
+    gfx.SetRenderTargets(none);
+    gfx.DeallocRenderSurface(color);
+    gfx.DeallocRenderSurface(depth);
     SetScreenManager(nullptr);
 }

@@ -257,6 +257,48 @@ TEST_F(GUIStateTest, AWindowCallInsideABehaviourCallUnwindsItsOwnDepth)
     EXPECT_EQ(nullptr, state.currentIDList);
 }
 
+TEST_F(GUIStateTest, EveryGUICallStartsFromTheSameStateAndListBookkeeping)
+{
+    GUIState& state = State();
+    ControlIDList list;
+    // What the previous call left behind: tinted, disabled, changed, mid-way through a tab pass.
+    const ColorRGBAf tint(0.2f, 0.3f, 0.4f, 0.5f);
+    state.color = state.backgroundColor = state.contentColor = tint;
+    state.enabled = 0;
+    state.changed = 1;
+    state.depth = 7;
+    list.position = 3;
+    list.firstFocusableID = list.lastFocusableID = list.previousFocusableID = list.nextFocusableID = 9;
+    list.holdsKeyboardControl = true;
+    list.tabState = ControlIDList::kNextRecorded;
+    const int32_t depthBefore = state.guiDepth;
+    BeginOnGUI(state, list);
+    const ColorRGBAf white(1.0f, 1.0f, 1.0f, 1.0f);
+    const struct
+    {
+        const char* what;
+        bool holds;
+    } cases[] = {
+        {"colour white", state.color == white},
+        {"background colour white", state.backgroundColor == white},
+        {"content colour white", state.contentColor == white},
+        {"enabled", state.enabled == 1},
+        {"unchanged", state.changed == 0},
+        {"depth 1", state.depth == 1},
+        {"the list is current", state.currentIDList == &list},
+        {"position 0", list.position == 0},
+        {"no focusable IDs", list.firstFocusableID == -1 && list.lastFocusableID == -1 && list.previousFocusableID == -1 &&
+                                 list.nextFocusableID == -1},
+        {"keyboard control not held", !list.holdsKeyboardControl},
+        {"looking for focus", list.tabState == ControlIDList::kLookingForFocus},
+        {"one more GUI call running", state.guiDepth == depthBefore + 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(c.holds) << c.what;
+    EndOnGUI(state);
+    EXPECT_EQ(depthBefore, state.guiDepth);
+}
+
 TEST_F(GUIStateTest, AnAttachedEventRecordReplacesAnOwnedOne)
 {
     GUIState& state = State(2);
