@@ -3,6 +3,7 @@
 #include "apple/Bundle.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/view/ViewTestSupport.h"
+#include "support/LogCapture.h"
 
 namespace
 {
@@ -141,5 +142,25 @@ TEST_F(TolvaViewTest, DeferredGesturesAndFixedControllersAnswerTheirMasks)
     EXPECT_EQ(MakeRetained<TolvaViewControllerBase>()->PreferredScreenEdgesDeferringSystemGestures(), 9u);
     SetDeferredSystemGestureEdgesOverride(2 | 4);
     EXPECT_EQ(MakeRetained<TolvaViewControllerBase>()->PreferredScreenEdgesDeferringSystemGestures(), 6u);
+}
+
+// The auto-rotating controller offers the orientations the player enabled; hosting the game
+// with it while the engine is not set to auto-rotate is reported.
+TEST_F(TolvaViewTest, TheDefaultControllerOffersTheEnabledOrientationsAndReportsWithoutAutorotation)
+{
+    ScreenManagerIPhone* screen = GetScreenManagerIPhone();
+    ASSERT_NE(screen, nullptr);
+    for (uint32_t bit : {1u, 2u, 4u, 8u})
+        screen->SetAllowedOrientation(bit, bit == 1u || bit == 4u);
+    Retained<TolvaDefaultViewController> controller = MakeRetained<TolvaDefaultViewController>();
+    {
+        LogCapture log;
+        EXPECT_EQ(controller->SupportedInterfaceOrientations(), (1u << 1) | (1u << 3));
+        EXPECT_TRUE(log.Contains("TolvaDefaultViewController should be used only if tolva is set to autorotate")) << log.Text();
+    }
+    screen->SetRequestedOrientation(kAutoRotation);
+    LogCapture log;
+    EXPECT_EQ(controller->SupportedInterfaceOrientations(), (1u << 1) | (1u << 3));
+    EXPECT_FALSE(log.Contains("should be used only")) << log.Text();
 }
 } // namespace
