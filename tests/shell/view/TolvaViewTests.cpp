@@ -1,5 +1,7 @@
 // The rendering view and its controllers: what a layout pass tells the engine, when the
 // surface is marked for recreation, the status-bar answers and the view notices.
+#include <cmath>
+
 #include "apple/Bundle.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/view/ViewTestSupport.h"
@@ -162,5 +164,25 @@ TEST_F(TolvaViewTest, TheDefaultControllerOffersTheEnabledOrientationsAndReports
     LogCapture log;
     EXPECT_EQ(controller->SupportedInterfaceOrientations(), (1u << 1) | (1u << 3));
     EXPECT_FALSE(log.Contains("should be used only")) << log.Text();
+}
+
+// The main-screen view's scale is the screen's native scale, 1 when that is not a number or 0
+// (no player settings: no fixed-density override).
+TEST_F(TolvaViewTest, TheMainScreenScaleIsTheNativeScaleOrOne)
+{
+    const struct
+    {
+        double nativeScale;
+        double viewScale;
+    } cases[] = {{3.0, 3.0}, {2.608, 2.608}, {0.0, 1.0}, {std::nan(""), 1.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nativeScale);
+        Screen::SetScale(2.0, c.nativeScale);
+        EXPECT_EQ(TolvaScreenScaleFactor(UIScreen::GetMainScreen()), c.viewScale);
+        EXPECT_EQ(TolvaView::CreateFromMainScreen()->GetContentScaleFactor(), c.viewScale);
+    }
+    EXPECT_EQ(TolvaScreenScaleFactor(nullptr), 1.0);
+    Screen::ResetForTests();
 }
 } // namespace
