@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "apple/RunLoop.h"
+#include "apple/UITouch.h"
+#include "apple/UIView.h"
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/ThreadId.h"
@@ -24,6 +26,7 @@
 #include "shell/engine/DeferredNotices.h"
 #include "shell/engine/PlayerEntryPoints.h"
 #include "shell/engine/SplashScreenServices.h"
+#include "shell/engine/TouchPool.h"
 
 namespace
 {
@@ -227,6 +230,103 @@ TEST(PlayerEntryPoints, PauseAfterWillPauseSendsNoDirectMessageAndWithoutItSends
     SetPlayerPause(kPlayerRunning, false);
     SetApplicationMessageSender(nullptr);
     SetApplicationServices(nullptr);
+}
+
+// A resume is announced only for a suspended player with no pause announcement waiting, and
+// a pause only while no resume announcement waits.
+TEST(PlayerEntryPoints, WillResumeAnnouncesOnlyForASuspendedPlayerAndBlocksAWillPause)
+{
+    SetMainThreadID();
+    SettingsLoadedServices services;
+    SetApplicationServices(&services);
+    SetApplicationMessageSender(&RecordMessage);
+    SetPlayerPause(kPlayerRunning, false);
+    DeferredNotices::RunDeferredNotices();
+
+    TolvaPause(true);
+    gMessages.clear();
+    TolvaWillResume();
+    EXPECT_TRUE(DeferredNotices::IsWillResumePending());
+    TolvaWillPause();
+    EXPECT_FALSE(DeferredNotices::IsWillPausePending()) << "a resume is on its way";
+    TolvaPause(false);
+    EXPECT_TRUE(gMessages.empty()) << "the announcement carries the message";
+    DeferredNotices::RunDeferredNotices();
+    EXPECT_EQ(std::vector<std::string>{"OnApplicationPause(false)"}, gMessages);
+
+    // A pause announcement waiting: no resume is announced.
+    TolvaPause(true);
+    SetPauseMessageAlreadySent(false);
+    DeferredNotices::RaiseWillPause();
+    TolvaWillResume();
+    EXPECT_FALSE(DeferredNotices::IsWillResumePending());
+    DeferredNotices::RunDeferredNotices();
+
+    SetPlayerPause(kPlayerRunning, false);
+    SetApplicationMessageSender(nullptr);
+    SetApplicationServices(nullptr);
+}
+
+namespace
+{
+class SensorSplash : public SplashScreenServices
+{
+public:
+    void Update() override { ++updates; }
+    bool IsFinished() override { return finished; }
+    int32_t updates = 0;
+    bool finished = false;
+};
+
+void BeginTouch(UIView& view, TouchSet& down)
+{
+    Retained<UITouch> touch = MakeRetained<UITouch>(&view);
+    touch->Update(UITouch::kBegan, geom::Point{10, 10}, 1.0);
+    down.push_back(touch);
+    ProcessTouchSet(TouchSet{touch}, &down);
+}
+} // namespace
+
+// The sensors wait for a running player and for the splash; the touches made while the
+// splash showed are dropped once, when it has finished.
+TEST(PlayerEntryPoints, SensorsWaitForTheSplashAndDropItsTouchesOnce)
+{
+    SetMainThreadID();
+    ResetPlayerEntryPointsForTests();
+    SettingsLoadedServices services;
+    SetApplicationServices(&services);
+    SensorSplash splash;
+    SetSplashScreenServices(&splash);
+    InitTouchInput();
+    Retained<UIView> view = MakeRetained<UIView>(geom::Rect{{0, 0}, {100, 200}});
+    TouchSet down;
+    BeginTouch(*view, down);
+
+    SetPlayerPause(kPlayerPausedAndSuspended, false);
+    UpdateDeviceSensors();
+    EXPECT_EQ(0, splash.updates) << "paused: nothing";
+    SetPlayerPause(kPlayerRunning, false);
+    UpdateDeviceSensors();
+    EXPECT_EQ(1, splash.updates);
+    EXPECT_EQ(0u, GetTouchCount()) << "no touch frame while the splash shows";
+    EXPECT_EQ(1u, GetTouchSlotsInUseForTests());
+
+    splash.finished = true;
+    UpdateDeviceSensors();
+    EXPECT_EQ(2, splash.updates);
+    EXPECT_EQ(0u, GetTouchCount()) << "the splash's touch is dropped";
+    EXPECT_EQ(0u, GetTouchSlotsInUseForTests());
+
+    down.clear();
+    BeginTouch(*view, down);
+    UpdateDeviceSensors();
+    EXPECT_EQ(1u, GetTouchCount()) << "later touches are published: the reset runs once";
+
+    ShutdownTouchInput();
+    ResetTouchInputForTests();
+    SetSplashScreenServices(nullptr);
+    SetApplicationServices(nullptr);
+    ResetPlayerEntryPointsForTests();
 }
 
 TEST(PlayerEntryPoints, PauseCallsOffTheMainThreadWarnAndGoOn)

@@ -8,6 +8,7 @@
 #include "objects/messages/MessageIdentifier.h"
 #include "shell/engine/DeferredNotices.h"
 #include "shell/engine/PlatformGlue.h"
+#include "shell/engine/PlayerEntryPoints.h"
 #include "shell/engine/ScreenManagerIPhone.h"
 #include "shell/engine/ShellNeighbours.h"
 #include "support/LogCapture.h"
@@ -111,6 +112,24 @@ TEST_F(ScreenManagerTest, RequestedResolutionTurnsToTheOrientation)
     EXPECT_TRUE(screen->ApplyPendingScreenChange());
     EXPECT_TRUE(screen->IsFullscreen());
     EXPECT_FALSE(screen->ApplyPendingScreenChange());
+}
+
+// The main surface is made at the size scripts asked for, else at the screen's.
+TEST_F(ScreenManagerTest, RequestedRenderingSizeIsTheScriptsRequestElseTheScreens)
+{
+    int32_t width = -1, height = -1;
+    UpdateScreenSizeAndOrientation(1334, 750, 3);
+    GetRequestedRenderingSize(&width, &height);
+    EXPECT_EQ(width, 1334);
+    EXPECT_EQ(height, 750);
+    screen->RequestResolution(960, 540, true, 60);
+    GetRequestedRenderingSize(&width, &height);
+    EXPECT_EQ(width, 960);
+    EXPECT_EQ(height, 540);
+    screen->RequestResolution(0, 0, true, 60);
+    GetRequestedRenderingSize(&width, &height);
+    EXPECT_EQ(width, 1334) << "no request: the screen's size";
+    EXPECT_EQ(height, 750);
 }
 
 TEST_F(ScreenManagerTest, SetScreenOrientationOnlyPrintsAReminder)

@@ -1,8 +1,11 @@
 // The rendering view and its controllers: what a layout pass tells the engine, when the
 // surface is marked for recreation, the status-bar answers and the view notices.
+#include <cmath>
+
 #include "apple/Bundle.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/view/ViewTestSupport.h"
+#include "support/LogCapture.h"
 
 namespace
 {
@@ -141,5 +144,45 @@ TEST_F(TolvaViewTest, DeferredGesturesAndFixedControllersAnswerTheirMasks)
     EXPECT_EQ(MakeRetained<TolvaViewControllerBase>()->PreferredScreenEdgesDeferringSystemGestures(), 9u);
     SetDeferredSystemGestureEdgesOverride(2 | 4);
     EXPECT_EQ(MakeRetained<TolvaViewControllerBase>()->PreferredScreenEdgesDeferringSystemGestures(), 6u);
+}
+
+// The auto-rotating controller offers the orientations the player enabled; hosting the game
+// with it while the engine is not set to auto-rotate is reported.
+TEST_F(TolvaViewTest, TheDefaultControllerOffersTheEnabledOrientationsAndReportsWithoutAutorotation)
+{
+    ScreenManagerIPhone* screen = GetScreenManagerIPhone();
+    ASSERT_NE(screen, nullptr);
+    for (uint32_t bit : {1u, 2u, 4u, 8u})
+        screen->SetAllowedOrientation(bit, bit == 1u || bit == 4u);
+    Retained<TolvaDefaultViewController> controller = MakeRetained<TolvaDefaultViewController>();
+    {
+        LogCapture log;
+        EXPECT_EQ(controller->SupportedInterfaceOrientations(), (1u << 1) | (1u << 3));
+        EXPECT_TRUE(log.Contains("TolvaDefaultViewController should be used only if tolva is set to autorotate")) << log.Text();
+    }
+    screen->SetRequestedOrientation(kAutoRotation);
+    LogCapture log;
+    EXPECT_EQ(controller->SupportedInterfaceOrientations(), (1u << 1) | (1u << 3));
+    EXPECT_FALSE(log.Contains("should be used only")) << log.Text();
+}
+
+// The main-screen view's scale is the screen's native scale, 1 when that is not a number or 0
+// (no player settings: no fixed-density override).
+TEST_F(TolvaViewTest, TheMainScreenScaleIsTheNativeScaleOrOne)
+{
+    const struct
+    {
+        double nativeScale;
+        double viewScale;
+    } cases[] = {{3.0, 3.0}, {2.608, 2.608}, {0.0, 1.0}, {std::nan(""), 1.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nativeScale);
+        Screen::SetScale(2.0, c.nativeScale);
+        EXPECT_EQ(TolvaScreenScaleFactor(UIScreen::GetMainScreen()), c.viewScale);
+        EXPECT_EQ(TolvaView::CreateFromMainScreen()->GetContentScaleFactor(), c.viewScale);
+    }
+    EXPECT_EQ(TolvaScreenScaleFactor(nullptr), 1.0);
+    Screen::ResetForTests();
 }
 } // namespace
