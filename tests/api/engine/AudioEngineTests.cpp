@@ -262,7 +262,7 @@ TEST_F(AudioEngineTest, ClipSampleDataChecksItsArgumentsAndWrapsAtTheEnd)
     EXPECT_FLOAT_EQ((*read)[0], 0.3f);
     EXPECT_FLOAT_EQ((*read)[1], 0.4f);
 
-    // A clip never given a format has no channels: reads log, writes refuse quietly.
+    // A clip never given a format has no channels: reads and writes log and return false.
     ::AudioClip* empty = static_cast<::AudioClip*>(
         Object::Produce(TypeOf<::AudioClip>(), TypeOf<::AudioClip>(), 0, kMemTest, kCreateObjectDefault));
     m_Made.push_back(empty->GetInstanceID());
@@ -272,7 +272,8 @@ TEST_F(AudioEngineTest, ClipSampleDataChecksItsArgumentsAndWrapsAtTheEnd)
     EXPECT_FALSE(silent->GetData(read, 0));
     EXPECT_EQ(log.Count("AudioClip.GetData failed; AudioClip silent contains no data"), 1u);
     EXPECT_FALSE(silent->SetData(read, 0));
-    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Count("AudioClip.SetData failed; AudioClip silent contains no data"), 1u);
+    EXPECT_EQ(log.Lines().size(), 2u);
 
     DestroyObjectChecked(empty);
     EXPECT_EQ(Catch([&] { silent->get_channels(); }).className, "System.NullReferenceException");

@@ -58,7 +58,7 @@ TEST_F(EngineTest, AScriptTextureEncodesAsPngAndLoadsBack)
     EXPECT_FALSE(ImageConversion::LoadImage(loaded, nullptr));
 }
 
-TEST_F(EngineTest, EncodingATextureThatIsNotReadableOrGoneRaises)
+TEST_F(EngineTest, EncodingATextureThatIsNotReadableRaisesAndOneThatIsGoneGivesNull)
 {
     Ref<TolvaEngine::Texture2D> texture = cilnat::NewObject<TolvaEngine::Texture2D>(int32_t(2), int32_t(2));
     ::Texture2D* native = NativeOf(texture);
@@ -69,10 +69,14 @@ TEST_F(EngineTest, EncodingATextureThatIsNotReadableOrGoneRaises)
     EXPECT_EQ(raised.message, "Texture 'sky' is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in the Texture Import Settings.");
 
     DestroyObjectChecked(native);
-    EXPECT_EQ(Catch([&] { ImageConversion::EncodeToPNG(texture); }).className, "System.NullReferenceException");
+    Ref<cilnat::Array<uint8_t>> encoded = cilnat::Array<uint8_t>::New(1);
+    EXPECT_EQ(Catch([&] { encoded = ImageConversion::EncodeToPNG(texture); }).className, "");
+    EXPECT_EQ(encoded.Get(), nullptr) << "a destroyed texture encodes to null";
+    encoded = cilnat::Array<uint8_t>::New(1);
+    EXPECT_EQ(Catch([&] { encoded = ImageConversion::EncodeToPNG(nullptr); }).className, "");
+    EXPECT_EQ(encoded.Get(), nullptr) << "a null texture encodes to null";
     EXPECT_EQ(Catch([&] { ImageConversion::LoadImage(texture, cilnat::Array<uint8_t>::New(1)); }).className,
               "System.NullReferenceException");
-    EXPECT_EQ(Catch([&] { ImageConversion::EncodeToPNG(nullptr); }).className, "System.NullReferenceException");
 }
 } // namespace
 } // namespace EngineTests

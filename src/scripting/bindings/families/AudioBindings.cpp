@@ -65,15 +65,21 @@ bool ClipAmbisonic(ScriptingObjectPtr self) { return Clip(self).IsAmbisonic(); }
 
 float* FloatData(ScriptingArrayPtr data) { return static_cast<float*>(ScriptingArrayElementPtr(data, 0, sizeof(float))); }
 
+// A clip that was never given a format has no samples to read or write.
+void LogClipHasNoData(AudioClip& clip, const char* operation)
+{
+    char text[512];
+    snprintf(text, sizeof(text), "AudioClip.%s failed; AudioClip %s contains no data", operation, clip.GetName());
+    LogMessage(text, 0, "", __LINE__, kLogError, clip.GetInstanceID(), 0, &clip);
+}
+
 bool ClipGetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int32_t offsetSamples)
 {
     AudioClip& clip = Clip(self);
     const int32_t channels = clip.GetChannels();
     if (channels <= 0)
     {
-        char text[512];
-        snprintf(text, sizeof(text), "AudioClip.GetData failed; AudioClip %s contains no data", clip.GetName());
-        LogMessage(text, 0, "", __LINE__, kLogError, clip.GetInstanceID(), 0, &clip);
+        LogClipHasNoData(clip, "GetData");
         return false;
     }
     const uint32_t frames = ScriptingArrayLength(data) / uint32_t(channels);
@@ -85,7 +91,10 @@ bool ClipSetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int32_t offset
     AudioClip& clip = Clip(self);
     const int32_t channels = clip.GetChannels();
     if (channels <= 0)
+    {
+        LogClipHasNoData(clip, "SetData");
         return false;
+    }
     if (offsetSamples < 0 || uint32_t(offsetSamples) >= clip.GetLengthSamples())
         RaiseArgumentException("AudioClip.SetData failed; invalid offsetSamples");
     const uint32_t length = ScriptingArrayLength(data);

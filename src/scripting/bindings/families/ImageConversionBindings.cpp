@@ -1,6 +1,7 @@
 // TolvaEngine.ImageConversion: PNG and JPEG bytes loaded into a 2D texture, and a texture's
-// pixels encoded as PNG. A null or destroyed texture raises NullReferenceException; encoding
-// a texture that is not readable raises TolvaException.
+// pixels encoded as PNG. Loading into a null or destroyed texture raises NullReferenceException;
+// encoding one gives null, as a failed encoding does. Encoding a texture that is not readable
+// raises TolvaException.
 #include <cstring>
 
 #include "core/containers/dynamic_array.h"
@@ -30,7 +31,10 @@ bool Binding_ImageConversion_LoadImage(ScriptingObjectPtr managedTexture, Script
 // The PNG file as a byte array, or null when the texture does not encode.
 ScriptingArrayPtr Binding_ImageConversion_EncodeToPNG(ScriptingObjectPtr managedTexture)
 {
-    Texture2D& texture = ScriptingObjectGetCachedPtrOrThrow(managedTexture);
+    Texture2D* native = static_cast<Texture2D*>(static_cast<Object*>(ScriptingObjectGetCachedPtr(managedTexture)));
+    if (native == nullptr)
+        return nullptr;
+    Texture2D& texture = *native;
     if (!texture.IsReadable())
         RaiseTolvaException(kTextureNotReadableMessage, texture.GetName());
     dynamic_array<uint8_t> png(kMemTempAlloc);
