@@ -231,6 +231,27 @@ TEST_F(InputManagerTest, MouseAxesFollowTheDeltas)
     EXPECT_NEAR(-0.2f, m_Input->GetAxis("Mouse Y"), 1e-6f);
     EXPECT_NEAR(0.3f, m_Input->GetAxis("Mouse ScrollWheel"), 1e-6f);
     EXPECT_EQ(4.0f, Axis(6).rawValue);
+    // Mouse axis 3 is the horizontal scroll; every other number beyond 1 the vertical one.
+    const struct
+    {
+        const char* name;
+        int32_t axis;
+        float value;
+    } scrolls[] = {{"Scroll X", 3, 1.0f}, {"Scroll Y", 2, 3.0f}, {"Scroll Other", 7, 3.0f}};
+    for (const auto& row : scrolls)
+    {
+        InputAxis axis(row.name);
+        axis.type = InputAxis::kMouseMovement;
+        axis.axis = row.axis;
+        axis.sensitivity = 2.0f;
+        m_Input->GetAxes().push_back(axis);
+    }
+    m_Input->Update();
+    for (const auto& row : scrolls)
+    {
+        EXPECT_EQ(2.0f * row.value, m_Input->GetAxis(row.name)) << row.name;
+        EXPECT_EQ(2.0f * row.value, m_Input->GetAxisRaw(row.name)) << row.name;
+    }
     EndFrame();
     EXPECT_EQ(Vector2f(), m_Input->GetMouseDelta());
     EXPECT_EQ(Vector2f(), m_Input->GetScrollDelta());

@@ -298,6 +298,37 @@ TEST_F(PlayerLoopTest, AFrameThatDoesNotRenderRunsNoRenderPresentOrEndOfFrameSte
     DestroySingleObject(calls);
 }
 
+// Each delayed-call pass of the loop runs with its own mask in its own row: 4 early in the
+// frame, 1 in the fixed step, 2 after Update and again after LateUpdate, 32 after rendering.
+TEST_F(PlayerLoopTest, EachDelayedCallPassRunsItsMaskInItsRow)
+{
+    RegisterPlayerLoopSubsystemSlots();
+    Record({36, 29, 47, 50, 59, 62, 80, 112, 113, 97});
+    DelayedCallManager* calls = MakePlayerObject<DelayedCallManager>();
+    SetGameManagerByIndex(kDelayedCallManagerIndex, calls);
+    static DelayedCallManager* manager;
+    static int32_t target;
+    manager = calls;
+    target = m_Time->GetInstanceID();
+    // A call records its mark where it runs.
+    const DelayedCallback mark = [](Object*, void* data) {
+        gSlotCalls.push_back(-int(reinterpret_cast<intptr_t>(data)));
+        return 0;
+    };
+    static DelayedCallback markCall;
+    markCall = mark;
+    for (int32_t mode : {kRunStartupFrame, kRunFixedFrameRate, kRunDynamicFrameRate, kEndOfFrame})
+        calls->CallDelayed(mark, target, reinterpret_cast<void*>(intptr_t(mode)), nullptr, mode);
+    // Added after the first mask-2 pass: only the second one runs it.
+    GetPlayerLoopSlots().steps[64] = [] {
+        gSlotCalls.push_back(64);
+        manager->CallDelayed(markCall, target, reinterpret_cast<void*>(intptr_t(22)), nullptr, kRunDynamicFrameRate);
+    };
+    PlayerLoop();
+    EXPECT_EQ((std::vector<int>{36, -4, 29, 47, -1, 50, 59, -2, 62, 64, 80, -22, 112, 113, -32, 97}), gSlotCalls);
+    DestroySingleObject(calls);
+}
+
 TEST_F(PlayerLoopTest, AWorldThatIsNotRunningSkipsFixedUpdateInputAndNetworking)
 {
     RegisterPlayerLoopSubsystemSlots();

@@ -5,6 +5,8 @@
 #include "core/logging/Log.h"
 #include "objects/managers/GameManager.h"
 #include "player/ManagerTransfer.h"
+#include "player/input/Cursor.h"
+#include "player/services/PlayerGfxDevice.h"
 #include "player/settings/PlayerSettings.h"
 #include "serialize/transfer/TransferConformance.h"
 #include "serialize/transfer/SerializedValueTypes.h"
@@ -154,6 +156,37 @@ TEST(PlayerSettings, AwakeAfterLoadSetsTheLoggersStackTraceModesFromSixEntries)
     const int expected[6] = {2, 0, 2, 1, 1, 1};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(expected[i], GetStackTraceLogType(i)) << i;
+    ResetStackTraceLogTypes();
+}
+
+// The default cursor is applied by loads from disk, and only once a device can show it.
+TEST(PlayerSettings, AwakeAfterLoadSetsTheDefaultCursorForLoadsWithADevice)
+{
+    const struct
+    {
+        int32_t mode;
+        bool device;
+        bool applied;
+    } cases[] = {{1, true, true},  {2, true, true},  {kDidLoadFromDisk, true, true}, {0, true, false},
+                 {4, true, false}, {8, true, false}, {kDidLoadFromDisk, false, false}};
+    ManagerSample<PlayerSettings> sample;
+    ManagerSample<PlayerSettings> texture; // any live object names a cursor texture here
+    sample.manager->defaultCursor.SetInstanceID(texture.manager->GetInstanceID());
+    sample.manager->cursorHotspot = Vector2f(5, 6);
+    NullGfxDevice device;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mode << (c.device ? " with a device" : " without a device"));
+        GetCursorRecord() = CursorRecord();
+        SetPlayerGfxDevice(c.device ? &device : nullptr);
+        sample.manager->AwakeAfterLoad(AwakeFromLoadMode(c.mode));
+        const CursorRecord& record = GetCursorRecord();
+        EXPECT_EQ(c.applied, record.changed);
+        EXPECT_EQ(c.applied ? texture.manager->GetInstanceID() : 0, record.current.textureInstanceID);
+        EXPECT_EQ(c.applied ? Vector2f(5, 6) : Vector2f(), record.current.hotspot);
+    }
+    SetPlayerGfxDevice(nullptr);
+    GetCursorRecord() = CursorRecord();
     ResetStackTraceLogTypes();
 }
 
@@ -383,6 +416,69 @@ TEST(SplashScreenSettings, ReadingLogosYieldsTheStoredRecordsAndAMissingArrayKee
     ASSERT_EQ(3u, target.m_Logos.size());
     EXPECT_EQ(22, target.m_Logos[2].logo.GetInstanceID());
     EXPECT_EQ(3.5f, target.m_Logos[2].duration);
+}
+
+// The record's own fields in transfer order, with their type-tree types and where the stream
+// aligns after them (" A"); the splash block sits inline after the cursor hotspot.
+TEST(PlayerSettings, TheFieldsInTransferOrderWithTheirTypesAndAlignment)
+{
+    const std::vector<std::string> expected = {
+        "1 GUID productGUID", "1 bool AndroidProfiler", "1 bool AndroidFilterTouchesWhenObscured A",
+        "1 int defaultScreenOrientation", "1 int targetDevice", "1 bool useOnDemandResources A",
+        "1 int accelerometerFrequency A", "1 string companyName", "1 string productName",
+        "1 PPtr<Texture2D> defaultCursor", "1 Vector2f cursorHotspot",
+        // The splash block.
+        "1 ColorRGBA m_SplashScreenBackgroundColor", "1 bool m_ShowTolvaSplashScreen", "1 bool m_ShowTolvaSplashLogo A",
+        "1 float m_SplashScreenOverlayOpacity", "1 int m_SplashScreenAnimation", "1 int m_SplashScreenLogoStyle",
+        "1 int m_SplashScreenDrawMode A", "1 float m_SplashScreenBackgroundAnimationZoom",
+        "1 float m_SplashScreenLogoAnimationZoom", "1 float m_SplashScreenBackgroundLandscapeAspect",
+        "1 float m_SplashScreenBackgroundPortraitAspect", "1 Rectf m_SplashScreenBackgroundLandscapeUvs",
+        "1 Rectf m_SplashScreenBackgroundPortraitUvs", "1 vector m_SplashScreenLogos A",
+        "1 PPtr<Texture2D> m_SplashScreenBackgroundLandscape", "1 PPtr<Texture2D> m_SplashScreenBackgroundPortrait",
+        "1 PPtr<Texture2D> m_VirtualRealitySplashScreen",
+        // Back in the record.
+        "1 PPtr<Texture2D> m_HolographicTrackingLossScreen", "1 int defaultScreenWidth", "1 int defaultScreenHeight",
+        "1 int defaultScreenWidthWeb", "1 int defaultScreenHeightWeb", "1 int m_StereoRenderingPath",
+        "1 int m_ActiveColorSpace", "1 bool m_MTRendering A", "1 vector m_StackTraceTypes A",
+        "1 int iosShowActivityIndicatorOnLoading", "1 int androidShowActivityIndicatorOnLoading",
+        "1 int tizenShowActivityIndicatorOnLoading", "1 int iosAppInBackgroundBehavior", "1 int displayResolutionDialog",
+        "1 bool iosAllowHTTPDownload", "1 bool allowedAutorotateToPortrait", "1 bool allowedAutorotateToPortraitUpsideDown",
+        "1 bool allowedAutorotateToLandscapeRight", "1 bool allowedAutorotateToLandscapeLeft", "1 bool useOSAutorotation",
+        "1 bool use32BitDisplayBuffer", "1 bool preserveFramebufferAlpha", "1 bool disableDepthAndStencilBuffers A",
+        "1 int androidBlitType A", "1 bool defaultIsFullScreen", "1 bool defaultIsNativeResolution",
+        "1 bool macRetinaSupport", "1 bool runInBackground", "1 bool captureSingleScreen", "1 bool muteOtherAudioSources",
+        "1 bool Prepare IOS For Recording", "1 bool Force IOS Speakers When Recording A", "1 int deferSystemGesturesMode",
+        "1 bool hideHomeButton", "1 bool submitAnalytics", "1 bool usePlayerLog", "1 bool bakeCollisionMeshes",
+        "1 bool forceSingleInstance", "1 bool resizableWindow", "1 bool useMacAppStoreValidation A",
+        "1 string macAppStoreCategory", "1 bool gpuSkinning", "1 bool graphicsJobs", "1 bool xboxPIXTextureCapture",
+        "1 bool xboxEnableAvatar", "1 bool xboxEnableKinect", "1 bool xboxEnableKinectAutoTracking",
+        "1 bool xboxEnableFitness", "1 bool visibleInBackground", "1 bool allowFullscreenSwitch A",
+        "1 int graphicsJobMode", "1 int macFullscreenMode", "1 int d3d11FullscreenMode A",
+        "1 unsigned int xboxSpeechDB", "1 bool xboxEnableHeadOrientation A", "1 bool xboxEnableGuest A",
+        "1 bool xboxEnablePIXSampling A", "1 bool metalFramebufferOnly", "1 bool n3dsDisableStereoscopicView",
+        "1 bool n3dsEnableSharedListOpt", "1 bool n3dsEnableVSync", "1 int xboxOneResolution", "1 int xboxOneSResolution",
+        "1 int xboxOneXResolution", "1 int xboxOneMonoLoggingLevel", "1 int xboxOneLoggingLevel",
+        "1 bool xboxOneDisableEsram A", "1 unsigned int xboxOnePresentImmediateThreshold",
+        "1 int videoMemoryForVertexBuffers", "1 int psp2PowerMode", "1 bool psp2AcquireBGM A", "1 int wiiUTVResolution",
+        "1 int wiiUGamePadMSAA", "1 bool wiiUSupportsNunchuk", "1 bool wiiUSupportsClassicController",
+        "1 bool wiiUSupportsBalanceBoard", "1 bool wiiUSupportsMotionPlus", "1 bool wiiUSupportsProController",
+        "1 bool wiiUAllowScreenCapture A", "1 int wiiUControllerCount", "1 AspectRatios m_SupportedAspectRatios",
+        "1 string bundleVersion", "1 vector preloadedAssets A", "1 int metroInputSource",
+        "1 bool wsaTransparentSwapchain A", "1 bool m_HolographicPauseOnTrackingLoss",
+        "1 bool xboxOneDisableKinectGpuReservation", "1 bool xboxOneEnable7thCore A", "1 VRSettings vrSettings A",
+        "1 bool protectGraphicsMemory A", "1 bool useHDRDisplay A", "1 vector m_ColorGamuts A",
+        "1 int targetPixelDensity", "1 int resolutionScalingMode", "1 int androidSupportedAspectRatio",
+        "1 float androidMaxAspectRatio A", "1 string cloudProjectId", "1 string projectName", "1 string organizationId",
+        "1 bool cloudEnabled", "1 bool enableNativePlatformBackendsForNewInputSystem",
+        "1 bool disableOldInputManagerSupport"};
+    ManagerSample<PlayerSettings> sample;
+    TypeTree tree;
+    GenerateTypeTree(sample, tree);
+    std::vector<std::string> fields;
+    for (const std::string& line : FlattenTree(tree))
+        if (line.rfind("1 ", 0) == 0)
+            fields.push_back(line);
+    EXPECT_EQ(expected, fields);
 }
 
 TEST(PlayerSettings, TransfersConform)

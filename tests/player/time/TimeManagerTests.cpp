@@ -122,6 +122,33 @@ TEST_F(TimeManagerTest, RealTimeFramesAndScaledFrames)
     EXPECT_EQ(1.0f, m_Time->GetDynamicClock().m_InvDeltaTime);
 }
 
+// A reset outside a running world starts the frame clock without a step; the frame after a
+// pause smooths from scratch again, though readers see the weight of that frame.
+TEST_F(TimeManagerTest, AResetOutsideTheWorldHasNoStepAndAPauseRestartsTheSmoothing)
+{
+    TimeFrame(0.0);
+    TimeFrame(0.0);
+    TimeFrame(0.1);
+    const float unscaledDelta = m_Time->GetDynamicClock().m_UnscaledDeltaTime;
+    m_Time->ResetTime(false);
+    EXPECT_EQ(0.0f, m_Time->GetDynamicClock().m_DeltaTime);
+    EXPECT_EQ(0.0f, m_Time->GetDynamicClock().m_InvDeltaTime);
+    EXPECT_EQ(unscaledDelta, m_Time->GetDynamicClock().m_UnscaledDeltaTime);
+    EXPECT_EQ(0.0f, m_Time->GetDeltaTime());
+
+    TimeFrame(0.0); // counted only
+    TimeFrame(0.0); // the step after the reset: 0.02, the first smoothed value is that delta
+    EXPECT_EQ(0.02f, m_Time->GetSmoothDeltaTime());
+    EXPECT_EQ(0.2f, m_Time->GetActiveTime().m_SmoothingWeight);
+    EXPECT_EQ(0.0f, m_Time->GetDynamicClock().m_SmoothingWeight);
+    // So the next frame's smoothed delta is its own delta, not a blend with 0.02.
+    TimeFrame(0.1);
+    EXPECT_NEAR(0.1f, m_Time->GetDeltaTime(), 1e-6f);
+    EXPECT_EQ(m_Time->GetDeltaTime(), m_Time->GetSmoothDeltaTime());
+    TimeFrame(0.05);
+    EXPECT_GT(m_Time->GetSmoothDeltaTime(), m_Time->GetDeltaTime());
+}
+
 TEST_F(TimeManagerTest, TimeScaleZeroFreezesGameTimeAndFixedSteps)
 {
     m_Time->SetTimeScale(0.0f);
