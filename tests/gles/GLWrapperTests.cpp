@@ -1,3 +1,6 @@
+#include <functional>
+#include <string>
+
 #include "gles/GLESTestSupport.h"
 #include "gles/DeviceStateGLES.h"
 #include "gles/GLTranslationTablesGLES.h"
@@ -260,5 +263,107 @@ TEST_F(GLWrapperTest, ArrayBufferIsBoundAgainAfterIndexBindsOnDriversThatDropIt)
     driver->Clear();
     plain.gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 6);
     EXPECT_EQ(driver->Log(), "glBindBuffer(34963,6)");
+}
+
+std::string GLCall(const char* name, std::initializer_list<int64_t> args)
+{
+    std::string text = std::string(name) + "(";
+    bool first = true;
+    for (int64_t arg : args)
+    {
+        text += (first ? "" : ",") + std::to_string(arg);
+        first = false;
+    }
+    return text + ")";
+}
+
+TEST_F(GLWrapperTest, CachedStateCallsReachGLOnlyWhenTheValueChanges)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.gles.hasClipDistance = true;
+    caps.gles.hasPolygonMode = true;
+    caps.gles.hasSamplerObjects = true;
+    // The fake driver has no polygon-mode or patch entries of its own.
+    wrapper.gl.glPolygonMode = [](GLenum face, GLenum mode) { FakeGLDriver::Current().calls.push_back(GLCall("glPolygonMode", {face, mode})); };
+    wrapper.gl.glPatchParameteri = [](GLenum pname, GLint value) {
+        FakeGLDriver::Current().calls.push_back(GLCall("glPatchParameteri", {pname, value}));
+    };
+    ResetIn(kContextA);
+
+    const uint32_t clip0 = glenum::kClipDistance0;
+    const struct
+    {
+        const char* what;
+        std::function<void()> call;
+        std::string log;
+    } rows[] = {
+        {"clip planes 0 and 2", [&] { wrapper.SetClipDistances(0x5); }, GLCall("glEnable", {clip0}) + " " + GLCall("glEnable", {clip0 + 2})},
+        {"the same clip planes", [&] { wrapper.SetClipDistances(0x5); }, ""},
+        // Only the planes whose bit changes are touched.
+        {"clip planes 1 and 2", [&] { wrapper.SetClipDistances(0x6); }, GLCall("glDisable", {clip0}) + " " + GLCall("glEnable", {clip0 + 1})},
+        {"wireframe", [&] { wrapper.SetPolygonMode(true); },
+         GLCall("glEnable", {glenum::kPolygonOffsetLine}) + " " + GLCall("glPolygonMode", {GL_FRONT_AND_BACK, glenum::kLine})},
+        {"wireframe again", [&] { wrapper.SetPolygonMode(true); }, ""},
+        {"filled", [&] { wrapper.SetPolygonMode(false); },
+         GLCall("glDisable", {glenum::kPolygonOffsetLine}) + " " + GLCall("glPolygonMode", {GL_FRONT_AND_BACK, glenum::kFill})},
+        {"three patch vertices", [&] { wrapper.SetPatchVertices(3); }, GLCall("glPatchParameteri", {GL_PATCH_VERTICES, 3})},
+        {"three patch vertices again", [&] { wrapper.SetPatchVertices(3); }, ""},
+        {"sampler 9 on unit 2", [&] { wrapper.BindSampler(2, 9); }, "glBindSampler(2,9)"},
+        {"the same sampler", [&] { wrapper.BindSampler(2, 9); }, ""},
+        // Unbinding always reaches GL.
+        {"unbind the array buffer", [&] { wrapper.UnbindBuffer(kGLBufferArray); }, GLCall("glBindBuffer", {GL_ARRAY_BUFFER, 0})},
+        {"unbind it again", [&] { wrapper.UnbindBuffer(kGLBufferArray); }, GLCall("glBindBuffer", {GL_ARRAY_BUFFER, 0})},
+        {"no culling", [&] { wrapper.SetCullMode(0); }, GLCall("glDisable", {GL_CULL_FACE})},
+        {"front faces culled", [&] { wrapper.SetCullMode(1); }, GLCall("glCullFace", {GL_FRONT}) + " " + GLCall("glEnable", {GL_CULL_FACE})},
+        {"front faces again", [&] { wrapper.SetCullMode(1); }, ""},
+        {"program 5", [&] { wrapper.UseProgram(5, true); }, "glUseProgram(5)"},
+        {"no program", [&] { wrapper.UseProgram(0, false); }, "glUseProgram(0)"},
+    };
+    for (const auto& row : rows)
+    {
+        driver->Clear();
+        row.call();
+        EXPECT_EQ(driver->Log(), row.log) << row.what;
+    }
+
+    // Without the capability the calls never reach GL.
+    caps.gles.hasPolygonMode = false;
+    caps.gles.hasClipDistance = false;
+    driver->Clear();
+    wrapper.SetPolygonMode(true);
+    wrapper.SetClipDistances(0x1);
+    EXPECT_EQ(driver->Log(), "");
+}
+
+TEST_F(GLWrapperTest, ResetSetsWhatTheCapsOffer)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.gles.level = 6;
+    caps.hasMultiSample = true;
+    caps.gles.hasFramebufferSRGBControl = true;
+    caps.gles.hasSeamlessCubeMap = true;
+    caps.gles.hasProgramPointSize = true;
+    caps.gles.hasSamplerObjects = true;
+    wrapper.Reset(GLContextDefaultsGLES{{0, kContextA}, {0, kContextA}});
+    const std::string log = driver->Log();
+    const std::string caps5to8 = GLCall("glDisable", {glenum::kFramebufferSRGB}) + " " + GLCall("glEnable", {GL_DITHER}) + " " +
+                                 GLCall("glEnable", {glenum::kMultisample}) + " " + GLCall("glEnable", {glenum::kTextureCubeMapSeamless}) + " " +
+                                 GLCall("glEnable", {glenum::kProgramPointSize});
+    EXPECT_NE(log.find(caps5to8), std::string::npos) << log;
+    EXPECT_NE(log.find("glBindSampler(0,0) glBindSampler(1,0) glBindSampler(2,0) glBindSampler(3,0) "), std::string::npos) << log;
+    EXPECT_EQ(log.find("glBindSampler(4,"), std::string::npos) << log;
+
+    // An OpenGL ES level turns no multisampling on, and without the caps the others stay alone.
+    ResetGraphicsCaps();
+    GetGraphicsCaps().maxTextureUnits = 4;
+    GetGraphicsCaps().gles.level = 2;
+    GetGraphicsCaps().hasMultiSample = true;
+    driver->Clear();
+    wrapper.Reset(GLContextDefaultsGLES{{0, kContextA}, {0, kContextA}});
+    const std::string plain = driver->Log();
+    for (uint32_t cap : {uint32_t(glenum::kFramebufferSRGB), uint32_t(glenum::kMultisample), uint32_t(glenum::kTextureCubeMapSeamless),
+                         uint32_t(glenum::kProgramPointSize)})
+        EXPECT_EQ(plain.find("(" + std::to_string(cap) + ")"), std::string::npos) << cap << " " << plain;
+    EXPECT_EQ(plain.find("glBindSampler"), std::string::npos) << plain;
 }
 } // namespace

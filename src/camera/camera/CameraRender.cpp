@@ -39,6 +39,7 @@
 #include "objects/modules/ModuleInterfaces.h"
 #include "player/loop/PlayerLoopSlots.h"
 #include "player/time/TimeManager.h"
+#include "shaders/shader/Shader.h"
 
 namespace
 {
@@ -335,6 +336,9 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, uint32_t r
     }
     results.SyncJobs();
     CleanupAfterRenderLoop();
+    // Shaders whose programs could not be made during this render are re-checked or dropped
+    // now, so the next camera of the frame does not meet them again.
+    Shader::FlushPendingRuntimeChanges();
 }
 
 bool Camera::BeginRender()

@@ -140,6 +140,27 @@ TEST_F(CameraRendering, ThePostRenderOverlayDrawsOnceEachCameraHasFinished)
     EXPECT_EQ(Events("Overlay:"), (std::vector<std::string>{"Overlay:Cam:done"}));
 }
 
+TEST_F(CameraRendering, ShaderChangesQueuedDuringARenderAreAppliedWhenItEnds)
+{
+    Camera* camera = MakeEventCamera("Cam");
+    Manager().SetCurrentCamera(camera);
+    CullResults results;
+    camera->CullWithDefaultOptions(results, 0);
+    RecordingPerform perform;
+    // Instance IDs of no live shader: the flush only empties the lists for them.
+    perform.hook = [](Camera&) {
+        Shader::QueueRuntimeRevalidationByID(987654);
+        Shader::QueueRuntimeReleaseByID(987655);
+    };
+    camera->Render(results, m_Context, kRenderFlagSetTargetAndViewport, &perform, nullptr);
+    const size_t revalidations = Shader::GetPendingRevalidationCount();
+    const size_t releases = Shader::GetPendingReleaseCount();
+    Shader::FreePendingLists();
+    EXPECT_EQ(Events("Perform:").size(), 1u);
+    EXPECT_EQ(revalidations, 0u);
+    EXPECT_EQ(releases, 0u);
+}
+
 TEST_F(CameraRendering, CameraDestroyedByOnPostRenderEndsItsRender)
 {
     MakeEventCamera("Cam");
