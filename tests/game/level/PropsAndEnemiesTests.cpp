@@ -124,6 +124,9 @@ TEST_F(PropsTest, TheCrateSpawnsOnceAboveBurstsThreeTimesAndBreaksWhenItsActorIs
     EXPECT_EQ(At(crate->spawned->get_transform()), Vector3(11.5f, 35.0f, 0.0f));
     crate->Burst();
     EXPECT_EQ(Clones("Burst"), 3);
+    crate->animator->set_enabled(false);
+    crate->EnableAnimator();
+    EXPECT_TRUE(crate->animator->get_enabled());
 
     crate->life->currentLife = 2;
     crate->life->maxLife = 3;
