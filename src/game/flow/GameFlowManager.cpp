@@ -313,6 +313,7 @@ void GameFlowManager::NewGame()
     if (ProgressExists())
         DeleteProgress();
     hasSave = false;
+    // The old run's progress would otherwise go into the new game's first save at the hub.
     ResetProgress();
     GiveStartWeapon();
     SceneManager::LoadScene(Named(Text::kNewGameScene));

@@ -228,6 +228,21 @@ void LookUpWithoutFiring(PlayerControllerTest& t)
     EXPECT_TRUE(t.InState(Game::Text::kIdleState));
 }
 
+// Up held in the air aims the jump; letting it go goes back to the plain jump.
+void AimUpInTheAir(PlayerControllerTest& t)
+{
+    Ref<PlayerController> p = Settled(t);
+    t.Frame({kSpaceKey});
+    t.Frames(3, {kSpaceKey});
+    ASSERT_FALSE(p->controller->get_isGrounded());
+    t.Frame({kSpaceKey, kUpKey});
+    EXPECT_TRUE(t.InState(Game::Text::kJumpUpState));
+    EXPECT_FALSE(p->sprinting);
+    EXPECT_EQ(p->sprintTimer, p->sprintDelay);
+    t.Frame({kSpaceKey});
+    EXPECT_TRUE(t.InState(Game::Text::kJumpState));
+}
+
 void ForcedJump(PlayerControllerTest& t)
 {
     Ref<PlayerController> p = Settled(t);
@@ -278,6 +293,7 @@ const PcRow kInputRows[] = {
     {"EAfterPickingTheSecondSelectsTheThird", [](PlayerControllerTest& t) { PickThenKey(t, 1, kEKey, 2); }},
     {"QAfterPickingTheThirdSelectsTheSecond", [](PlayerControllerTest& t) { PickThenKey(t, 2, kQKey, 1); }},
     {"UpWithoutFiringKeepsTheCameraHeight", LookUpWithoutFiring},
+    {"UpInTheAirAimsTheJumpUntilLetGo", AimUpInTheAir},
     {"ForcedJumpPressesOnceUntilALanding", ForcedJump},
     {"RigFlagsFromTheRightKey", [](PlayerControllerTest& t) { RigFlags(t, {kRightKey}, false, false, {true, false, true, false, false, false, false}); }},
     {"RigFlagsFromTheLeftKey", [](PlayerControllerTest& t) { RigFlags(t, {kLeftKey}, false, false, {false, true, false, true, false, false, false}); }},
@@ -583,6 +599,28 @@ void DashHop(PlayerControllerTest& t, float scaleX, float drive)
     EXPECT_TRUE(p->wasAirborne);
 }
 
+// Letting a direction go without a sprint settles the pose it leaves; other poses stay.
+void ReleaseFrom(PlayerControllerTest& t, const char* from, bool fireUp, const char* want)
+{
+    Ref<PlayerController> p = Settled(t);
+    p->animator->Play(TestInput::HashOf(from));
+    p->fireUp = fireUp;
+    p->sprintTimer = 0.0f;
+    p->ReleaseMove();
+    EXPECT_TRUE(t.InState(want)) << from;
+    EXPECT_EQ(p->sprintTimer, p->sprintDelay);
+}
+
+void WallJumpTimerReset(PlayerControllerTest& t)
+{
+    Ref<PlayerController> p = Settled(t);
+    p->wallJumpTimer = 0.2f;
+    p->inputLocked = true;
+    p->ResetWallJumpTimer();
+    EXPECT_EQ(p->wallJumpTimer, p->wallJumpDuration);
+    EXPECT_FALSE(p->inputLocked);
+}
+
 void JumpDisabled(PlayerControllerTest& t)
 {
     Ref<PlayerController> p = Settled(t, [](PlayerController& c) { c.jumpDisabled = true; });
@@ -746,7 +784,15 @@ const PcRow kMovementRows[] = {
     {"WallJumpGesture", WallJump},
     {"DashHopFacingRight", [](PlayerControllerTest& t) { DashHop(t, 1.0f, 2.0f); }},
     {"DashHopFacingLeft", [](PlayerControllerTest& t) { DashHop(t, -1.0f, -2.0f); }},
+    {"DashHopAtScaleZeroDrivesLeft", [](PlayerControllerTest& t) { DashHop(t, 0.0f, -2.0f); }},
     {"JumpDisabledHoldsOnlyTheCamera", JumpDisabled},
+    {"ReleasingARunStands", [](PlayerControllerTest& t) { ReleaseFrom(t, Game::Text::kRunState, false, Game::Text::kIdleState); }},
+    {"ReleasingASprintLandingStands", [](PlayerControllerTest& t) { ReleaseFrom(t, Game::Text::kSprintLandState, false, Game::Text::kIdleState); }},
+    {"ReleasingAWallPushStands", [](PlayerControllerTest& t) { ReleaseFrom(t, Game::Text::kWallPushState, false, Game::Text::kIdleState); }},
+    {"ReleasingAnAimedRunFiringUpAimsStanding", [](PlayerControllerTest& t) { ReleaseFrom(t, Game::Text::kRunUpState, true, Game::Text::kIdleUpState); }},
+    {"ReleasingAnAimedRunStands", [](PlayerControllerTest& t) { ReleaseFrom(t, Game::Text::kRunUpState, false, Game::Text::kIdleState); }},
+    {"ReleasingInAJumpKeepsIt", [](PlayerControllerTest& t) { ReleaseFrom(t, Game::Text::kJumpState, false, Game::Text::kJumpState); }},
+    {"TheWallJumpTimerEventUnlocks", WallJumpTimerReset},
     {"SteeringOnTheGround", [](PlayerControllerTest& t) { Steering(t, kPcStandY, 20.0f, 8.0f * 0.4f); }},
     {"SteeringInTheAir", [](PlayerControllerTest& t) { Steering(t, 40.0f, 20.0f, 8.0f * 0.1f); }},
     {"SteeringBlendClampedToOne", [](PlayerControllerTest& t) { Steering(t, kPcStandY, 100.0f, 8.0f); }},

@@ -2,6 +2,7 @@
 #include "actors/ShotTestWorld.h"
 #include "flow/FlowTestWorld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,8 @@
 #include "game/demos/KeyboardCharacter.h"
 #include "game/demos/SavedSpawner.h"
 #include "game/demos/SpriteSheetWalker.h"
+#include "savekit/api/SaveKit.h"
+#include "savekit/api/SaveKitTyped.h"
 #include "core/math/Random.h"
 #include "input/InputTestNatives.h"
 #include "api/rendering/Material.h"
@@ -476,6 +479,28 @@ TEST_F(SavedSpawnerTest, PausingSavesTheCopiesAndTheNextStartBringsThemBackInOrd
         EXPECT_EQ(t->get_localScale(), Vector3(1.0f + float(i), 2.0f, 3.0f)) << i;
     }
     EXPECT_TRUE(Errors().empty());
+}
+
+// A count above the stored copies stops the load at the first missing record: the copies before
+// it stay listed, the copy made for it stays unlisted at its default place.
+TEST_F(SavedSpawnerTest, ACountAboveTheStoredCopiesStopsAtTheFirstMissingRecord)
+{
+    Ref<Game::SavedSpawner> first = NewSpawner();
+    first->Spawn();
+    Ref<TolvaEngine::Transform> kept = (*first->instances)[0]->get_transform();
+    kept->set_position(Vector3(1, 2, 3));
+    first->SaveAll();
+    TolvaEngine::Object::DestroyImmediate((*first->instances)[0]);
+    savekit::SaveKit::Save(3, Str("spawner.sav?tag=count"));
+
+    Ref<Game::SavedSpawner> second = NewSpawner();
+    EXPECT_EQ(CallMessage(second.Get(), "Start"), "SaveKitFormatException");
+    ASSERT_EQ(second->instances->Count(), 1);
+    EXPECT_EQ((*second->instances)[0]->get_transform()->get_position(), Vector3(1, 2, 3));
+    std::vector<::Object*> objects;
+    ::Object::FindObjectsOfType(TypeOf<::GameObject>(), objects, true);
+    const auto copies = std::count_if(objects.begin(), objects.end(), [](::Object* o) { return std::string(o->GetName()) == "Copy(Clone)"; });
+    EXPECT_EQ(copies, 2);
 }
 } // namespace
 } // namespace GameTests

@@ -23,6 +23,7 @@
 #include "game/hub/HubItem.h"
 #include "game/hub/ItemRack.h"
 #include "game/util/GameText.h"
+#include "files/scenes/RuntimeSceneManager.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/managers/TagManager.h"
 #include "graphics/renderer/Renderer.h"
@@ -31,6 +32,7 @@
 #include "savekit/io/SaveKitReader.h"
 #include "savekit/settings/SaveKitSettings.h"
 #include "savekit/storage/SaveKitFileCommit.h"
+#include "scripting/bindings/BindingChecks.h"
 
 namespace GameTests
 {
@@ -158,6 +160,11 @@ TEST_F(FlowManagerTest, AFreshInstallOwnsTheFirstWeaponOfSetZeroOnly)
 {
     Ref<GameFlowManager> flow = NewFlowManager();
     EXPECT_EQ(Ref<GameFlowManager>(GameFlowManager::Instance).Get(), flow.Get());
+    // The manager wakes the frame rate to 60 and outlives the scene it starts in.
+    EXPECT_EQ(TargetFrameRate(), 60);
+    const auto* native = static_cast<::GameObject*>(NativeObjectOrNull(reinterpret_cast<ScriptingObjectPtr>(flow->get_gameObject().Object())));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->GetSceneHandle(), GetRuntimeSceneManager().GetDontDestroyOnLoadScene().GetHandle());
     EXPECT_FALSE(flow->hasSave);
     EXPECT_EQ(Levels(flow), (std::vector<int32_t>{0, 4, 4, 4, 4}));
     EXPECT_EQ(Owned(flow), (std::vector<std::string>{"W00"}));

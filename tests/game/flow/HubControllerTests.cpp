@@ -460,4 +460,24 @@ TEST_F(HubFlowTest, TheGuideGreetsTheWaitUnlessItIsIdleTable)
         EXPECT_EQ(StatesOf(guide, played), row.greets ? std::vector<int32_t>{Hash("Greet")} : std::vector<int32_t>{});
     });
 }
+// The item's own sounds play on its source at their volumes; hiding deactivates it.
+TEST_F(HubFlowTest, TheItemsSoundsPlayAtTheirVolumesAndHidingDeactivatesIt)
+{
+    Ref<HubItem> item = NewItem("Sounding", 3);
+    item->pickClip = cilnat::NewObject<TolvaEngine::AudioClip>();
+    item->cueClipA = cilnat::NewObject<TolvaEngine::AudioClip>();
+    item->cueClipB = cilnat::NewObject<TolvaEngine::AudioClip>();
+    const size_t sounds = OneShots().size();
+    item->PlayPickSound();
+    item->PlayCueA();
+    item->PlayCueB();
+    const auto played = SoundsSince(sounds);
+    ASSERT_EQ(played.size(), 3u);
+    EXPECT_EQ(played[0], std::make_pair(static_cast<System::Object*>(item->pickClip.Get()), 1.0f));
+    EXPECT_EQ(played[1], std::make_pair(static_cast<System::Object*>(item->cueClipA.Get()), 0.7f));
+    EXPECT_EQ(played[2], std::make_pair(static_cast<System::Object*>(item->cueClipB.Get()), 0.5f));
+    item->Hide();
+    EXPECT_FALSE(item->get_gameObject()->get_activeSelf());
+}
+
 } // namespace GameTests

@@ -4,6 +4,8 @@
 #include "FlowTestWorld.h"
 #include "input/InputTestNatives.h"
 
+#include <algorithm>
+
 #include "api/events/EventCallback.h"
 #include "api/math/Color.h"
 #include "api/rendering/Material.h"
@@ -858,7 +860,23 @@ TEST_F(LevelStartTest, TheStartShowsTheWeaponsShotsCoinsAndStoredAudioLevels)
     EXPECT_EQ(MixerCalls()[0].value, -30.0f);
     EXPECT_EQ(MixerCalls()[1].parameter, "LevelB");
     EXPECT_EQ(MixerCalls()[1].value, -80.0f);
+    const std::vector<std::string> lines = Logged(3);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("The main camera's aspect ratio is ", 0) == 0; }),
+              1);
     EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// Without its coin text the HUD says so before the count fails to show.
+TEST_F(LevelStartTest, WithoutACoinTextShowingTheCoinsWarnsAndThenFails)
+{
+    Ref<LevelManager> level = NewReadyLevel();
+    level->flow = m_Flow;
+    level->coinsText = nullptr;
+    const size_t warnings = Logged(2).size();
+    EXPECT_EQ(CallMessage(level.Get(), "ShowCoins"), "System.NullReferenceException");
+    ASSERT_EQ(Logged(2).size(), warnings + 1);
+    EXPECT_EQ(Logged(2).back(), "The HUD has no coin text");
 }
 
 // A level with nothing for a part of the shared HUD (the way home has no foe for the foe's bar

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "HubTestWorld.h"
+#include "files/scenes/RuntimeSceneManager.h"
+#include "objects/gameobject/GameObject.h"
+#include "scripting/bindings/BindingChecks.h"
 #include "api/input/Input.h"
 #include "api/transforms/Transform.h"
 #include "game/hub/HubReturnButton.h"
@@ -14,6 +17,7 @@
 #include "game/util/DataCarriers.h"
 #include "game/util/MusicManager.h"
 #include "game/util/PanelToggler.h"
+#include "game/util/PersistentSingleton.h"
 #include "game/util/StateRelay.h"
 
 namespace GameTests
@@ -253,5 +257,23 @@ TEST_F(SceneUtilityTest, TheReturnButtonHidesTheActivityAndBringsTheHubBack)
         EXPECT_EQ(hub->selectedItem.Get(), nullptr) << pass << ": the hub's return ran";
     }
     Game::PersistentSaveManager::instance = nullptr;
+}
+
+// Each singleton woken moves its object to the scene that outlives loads and becomes the instance.
+TEST_F(SceneUtilityTest, ThePersistentSingletonOutlivesSceneLoadsAndTheLastWokenIsTheInstance)
+{
+    Game::PersistentSingleton::Instance = nullptr;
+    const int32_t kept = GetRuntimeSceneManager().GetDontDestroyOnLoadScene().GetHandle();
+    for (const char* name : {"First", "Second"})
+    {
+        Ref<GameObject> go = NewGameObject(name);
+        const auto* native = static_cast<::GameObject*>(NativeObjectOrNull(reinterpret_cast<ScriptingObjectPtr>(go.Object())));
+        ASSERT_NE(native, nullptr);
+        EXPECT_NE(native->GetSceneHandle(), kept) << name;
+        Ref<Game::PersistentSingleton> singleton = go->AddComponent<Game::PersistentSingleton>();
+        EXPECT_EQ(Game::PersistentSingleton::Instance, singleton) << name;
+        EXPECT_EQ(native->GetSceneHandle(), kept) << name;
+    }
+    Game::PersistentSingleton::Instance = nullptr;
 }
 } // namespace GameTests

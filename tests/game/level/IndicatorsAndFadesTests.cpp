@@ -206,6 +206,43 @@ TEST_F(IndicatorsTest, TheFollowerSitsAtTheViewportPointAndClampsInsideItsMargin
     }
 }
 
+// A follower told not to use the main camera uses its own; clamped, a target behind the camera
+// is first brought to 1 unit in front of it.
+TEST_F(IndicatorsTest, TheFollowerUsesItsOwnCameraWhenToldAndBringsATargetBehindInFront)
+{
+    ::GameObject* side = CreateGameObjectWithComponents("Side Camera", true, {"Transform", "Camera"});
+    m_Made.push_back(side->GetInstanceID());
+    side->QueryComponent<::Camera>()->SetOrthographic(true);
+    side->QueryComponent<::Camera>()->SetOrthographicSize(5.0f);
+    Ref<TolvaEngine::GameObject> sideCamera = Ref<TolvaEngine::GameObject>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(side)));
+    sideCamera->get_transform()->set_position(Vector3(100.0f, 0.0f, -10.0f));
+
+    Ref<TolvaEngine::GameObject> target = NewGameObject("Target");
+    target->get_transform()->set_position(Vector3(100.0f, 0.0f, 0.0f));
+    Ref<Game::ViewportFollower> follower = NewGameObject("Label")->AddComponent<Game::ViewportFollower>();
+    follower->target = target->get_transform();
+    follower->useMainCamera = false;
+    follower->camera = sideCamera->GetComponent<TolvaEngine::Camera>();
+    follower->Start();
+    EXPECT_EQ(follower->cam.Get(), follower->camera.Get());
+    EXPECT_EQ(follower->camTransform.Get(), sideCamera->get_transform().Get());
+    follower->LateUpdate();
+    EXPECT_NEAR(follower->get_transform()->get_position().x, 0.5f, 1e-4f);
+    EXPECT_NEAR(follower->get_transform()->get_position().y, 0.6f, 1e-4f);
+
+    // 10 units behind the camera: in front by 1 when clamped, where it is otherwise.
+    target->get_transform()->set_position(Vector3(105.0f, -1.0f, -20.0f));
+    for (bool clamp : {true, false})
+    {
+        follower->clampToScreen = clamp;
+        follower->LateUpdate();
+        const Vector3 at = follower->get_transform()->get_position();
+        EXPECT_NEAR(at.x, 0.75f, 1e-4f) << clamp;
+        EXPECT_NEAR(at.y, 0.5f, 1e-4f) << clamp;
+        EXPECT_NEAR(at.z, clamp ? 1.0f : -10.0f, 1e-4f) << clamp;
+    }
+}
+
 TEST_F(IndicatorsTest, AFadeColoursBothGraphicsByTheTimeGoneAndEndsOnTheLastColourTable)
 {
     const Color from(1.0f, 0.0f, 0.0f, 1.0f);

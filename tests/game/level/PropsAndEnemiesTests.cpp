@@ -124,6 +124,9 @@ TEST_F(PropsTest, TheCrateSpawnsOnceAboveBurstsThreeTimesAndBreaksWhenItsActorIs
     EXPECT_EQ(At(crate->spawned->get_transform()), Vector3(11.5f, 35.0f, 0.0f));
     crate->Burst();
     EXPECT_EQ(Clones("Burst"), 3);
+    crate->animator->set_enabled(false);
+    crate->EnableAnimator();
+    EXPECT_TRUE(crate->animator->get_enabled());
 
     crate->life->currentLife = 2;
     crate->life->maxLife = 3;
@@ -224,6 +227,21 @@ TEST_F(PropsTest, DestroyingTagsKillTheBlobAndItsHitsAreTwoOrThree)
     }
     EXPECT_GT(seen[2], 0);
     EXPECT_GT(seen[3], 0);
+}
+
+TEST_F(PropsTest, AnActivatedBlobLogsDrawsItsHitsAgainAndWakesItsBodyAndCollider)
+{
+    Ref<Game::BouncingBlob> blob = NewBlob(Vector3(0, 0, 0), Vector2(0, 0));
+    blob->body->set_isKinematic(true);
+    blob->hitBehaviour->set_enabled(false);
+    blob->hitsLeft = 0;
+    blob->Activate();
+    EXPECT_GE(blob->hitsLeft, 2);
+    EXPECT_LE(blob->hitsLeft, 3);
+    EXPECT_FALSE(blob->body->get_isKinematic());
+    EXPECT_TRUE(ColliderEnabled(blob));
+    const std::vector<std::string> logged = Logged(3);
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "Blob activated"), logged.end());
 }
 
 TEST_F(PropsTest, TheRespawnerWaitsItsDelayAfterTheActorFinishesAndOnlyRespawnsUnblocked)
