@@ -460,6 +460,32 @@ TEST(AnimationClip, CompressedRotationsRoundTripWithinTheirPrecision)
     EXPECT_LT(Write(*clip.clip, kTransferUnusedAssetCollection).size(), bytes.size());
 }
 
+TEST(AnimationClip, ACompressedClipReadFromDataWithoutTheCompressedFieldKeepsItsRotations)
+{
+    // Data written with the option bit has no compressed field; a plain converting read of
+    // it finds the field absent and keeps the rotation curves the clip already holds.
+    ClipHandle source;
+    source->SetCompressed(true);
+    source->GetRotationCurves().push_back(RotationCurve("ignored", {0, 1}));
+    const TypeTree tree = TreeOf(*source.clip, kTransferUnusedAssetCollection);
+    const std::vector<uint8_t> bytes = Write(*source.clip, kTransferUnusedAssetCollection);
+
+    ClipHandle read;
+    read->GetRotationCurves().push_back(RotationCurve("held", {0, 0.25f, 2}));
+    ASSERT_TRUE(ReadObjectConverting(*read.clip, tree, bytes));
+    EXPECT_TRUE(read->GetCompressed());
+    ASSERT_EQ(read->GetRotationCurves().size(), 1u);
+    EXPECT_EQ(read->GetRotationCurves()[0].path, core::string("held"));
+    EXPECT_EQ(read->GetRotationCurves()[0].curve.m_Curve.size(), 3u);
+
+    // The same read of data that holds the field rebuilds the curves from it.
+    ClipHandle rebuilt;
+    rebuilt->GetRotationCurves().push_back(RotationCurve("held", {0, 0.25f, 2}));
+    ASSERT_TRUE(ReadObjectConverting(*rebuilt.clip, TreeOf(*source.clip), Write(*source.clip)));
+    ASSERT_EQ(rebuilt->GetRotationCurves().size(), 1u);
+    EXPECT_EQ(rebuilt->GetRotationCurves()[0].path, core::string("ignored"));
+}
+
 TEST(AnimationClip, ExactlyOneRotationFieldCarriesTheCurves)
 {
     for (bool compressed : {false, true})

@@ -549,6 +549,77 @@ TEST(LegacyBlending, MaterialCurvesWriteTheRenderersOwnInstanceWithoutAComplaint
     DestroySingleObject(shared);
 }
 
+// Euler curves in degrees turn the child in the script API's rotation order, and a
+// GameObject curve switches the child's object on and off at the 0.001 threshold.
+TEST(LegacyBlending, EulerAndActiveStateCurvesWriteTheRotationAndTheObjectsActiveState)
+{
+    struct Row
+    {
+        Vector3f degrees;
+        Quaternionf expected; // the single-axis turn the degrees make
+        float active;         // the GameObject curve's constant value
+        bool expectedActive;
+    };
+    const float h = std::sqrt(0.5f);
+    const Row rows[] = {
+        {Vector3f(0, 90, 0), Quaternionf(0, h, 0, h), 0.0f, false},
+        {Vector3f(90, 0, 0), Quaternionf(h, 0, 0, h), 0.0005f, false},
+        {Vector3f(0, 0, -90), Quaternionf(0, 0, -h, h), 1.0f, true},
+        {Vector3f(0, 180, 0), Quaternionf(0, 1, 0, 0), -0.5f, true},
+        // Two axes: z is applied first, then x (then y), so the order shows.
+        {Vector3f(90, 0, 90), Quaternionf(0.5f, -0.5f, 0.5f, 0.5f), 1.0f, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.active);
+        BlendScene scene;
+        AnimationClip& clip = scene.world.Clip("Turn", kWrapLoop);
+        Vector3Curve& euler = clip.GetEulerCurves().emplace_back();
+        euler.path = "Child";
+        const Vector3f degrees = row.degrees;
+        euler.curve.m_Curve.push_back(KeyframeTpl<Vector3f>(0.0f, degrees, Vector3f(0, 0, 0), Vector3f(0, 0, 0)));
+        euler.curve.m_Curve.push_back(KeyframeTpl<Vector3f>(1.0f, degrees, Vector3f(0, 0, 0), Vector3f(0, 0, 0)));
+        LegacyWorld::AddFloatCurve(clip, "Other", TypeOf<GameObject>(), "m_IsActive", {{0.0f, row.active}, {1.0f, row.active}});
+        LegacyWorld::Finish(clip);
+        scene.animation = &scene.world.AddAnimation(scene.root, {&clip});
+        scene.Drive("Turn", 1.0f);
+        scene.Sample();
+        ASSERT_EQ(scene.animation->GetBoundCurves().size(), 2u);
+        EXPECT_EQ(scene.animation->GetBoundCurves()[0].bound.kind, kBoundTransformEuler);
+        EXPECT_EQ(scene.animation->GetBoundCurves()[1].bound.kind, kBoundGameObjectActive);
+        const Quaternionf q = scene.child.GetLocalRotation();
+        EXPECT_NEAR(std::fabs(Dot(q, row.expected)), 1.0f, 1e-5f);
+        EXPECT_EQ(scene.other.GetGameObjectPtr()->IsSelfActive(), row.expectedActive);
+    }
+}
+
+// A curve that names a material index the renderer does not have binds (the renderer is
+// there) but writes nothing: the renderer keeps its shared material, untouched.
+TEST(LegacyBlending, MaterialCurvesPastTheRenderersMaterialsWriteNothing)
+{
+    if (!IsPropertyNameRegistryCreated())
+        InitializePropertyNameRegistry();
+    BlendScene scene;
+    MeshRenderer& renderer = scene.world.Add<MeshRenderer>(scene.child);
+    Material* shared = Material::CreateMaterial(nullptr, 0);
+    shared->SetColor(GetPropertyID("_Color"), Vector4f(1.0f, 1.0f, 1.0f, 1.0f));
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterialAt(0, shared->GetInstanceID());
+    AnimationClip& clip = scene.world.Clip("Tint", kWrapLoop);
+    LegacyWorld::AddFloatCurve(clip, "Child", TypeOf<Material>(), "[1]._Color.g", {{0.0f, 0.25f}, {1.0f, 0.25f}});
+    LegacyWorld::AddPositionCurve(clip, "Child", {{0.0f, Vector3f(2, 0, 0)}, {1.0f, Vector3f(2, 0, 0)}});
+    LegacyWorld::Finish(clip);
+    scene.animation = &scene.world.AddAnimation(scene.root, {&clip});
+    scene.Drive("Tint", 1.0f);
+    scene.Sample();
+    ASSERT_EQ(scene.animation->GetBoundCurves().size(), 2u);
+    EXPECT_EQ(scene.animation->GetBoundCurves()[1].bound.kind & 0x1F, kBoundMaterialVectorComponent);
+    EXPECT_NEAR(scene.child.GetLocalPosition().x, 2.0f, 1e-5f) << "the other curve still plays";
+    EXPECT_EQ(renderer.GetMaterial(0), shared->GetInstanceID()) << "no instance was made for the renderer";
+    EXPECT_FLOAT_EQ(shared->GetColor(GetPropertyID("_Color")).y, 1.0f);
+    DestroySingleObject(shared);
+}
+
 TEST(LegacyBlending, MixingTransformsLimitWhichTransformsAStateDrives)
 {
     struct Row

@@ -186,6 +186,46 @@ TEST_F(PlayablesTest, PlayingGraphsKeepTheirPhaseAndManualTimeStopsThemButKeepsT
     EXPECT_EQ(root->states.back(), kPlayablePlaying);
 }
 
+// A recheck moves the graph between the job and main-thread lists only when its job safety
+// changed (an unchanged recheck keeps the lists, entries and all); a clear always rebuilds.
+TEST_F(PlayablesTest, JobSafetyCommandsRebuildThePhaseListsWhenTheyChangeSomething)
+{
+    RecordingPlayable* root = nullptr;
+    PlayableGraph* graph = NewGraph(root);
+    graph->SetTimeSource(kGraphTimeGameTime);
+    graph->Play();
+    manager->ProcessPlayableGraphCommands();
+    ASSERT_EQ(manager->GetJobGraphs(2).size(), 1u);
+    // Preparing copies the frame record into the job entry; a rebuild would make a fresh one.
+    manager->GetFrameTime().deltaTime = 0.25f;
+    manager->PreparePhase(2);
+    ASSERT_EQ(manager->GetJobGraphs(2)[0].time.deltaTime, 0.25f);
+
+    manager->QueueRecheckPlayableGraphJobSafety(graph->Handle());
+    manager->ProcessPlayableGraphCommands();
+    ASSERT_EQ(manager->GetJobGraphs(2).size(), 1u);
+    EXPECT_EQ(manager->GetJobGraphs(2)[0].time.deltaTime, 0.25f) << "an unchanged recheck rebuilds nothing";
+
+    root->jobSafe = false;
+    manager->QueueRecheckPlayableGraphJobSafety(graph->Handle());
+    manager->ProcessPlayableGraphCommands();
+    EXPECT_FALSE(graph->IsJobSafe());
+    EXPECT_EQ(manager->GetJobGraphs(2).size(), 0u);
+    EXPECT_EQ(manager->GetMainThreadGraphs(2).size(), 1u);
+
+    root->jobSafe = true;
+    manager->QueueRecheckPlayableGraphJobSafety(graph->Handle());
+    manager->ProcessPlayableGraphCommands();
+    EXPECT_TRUE(graph->IsJobSafe());
+    ASSERT_EQ(manager->GetJobGraphs(2).size(), 1u);
+
+    manager->QueueClearPlayableGraphJobSafety(graph->Handle());
+    manager->ProcessPlayableGraphCommands();
+    EXPECT_FALSE(graph->IsJobSafe());
+    EXPECT_EQ(manager->GetJobGraphs(2).size(), 0u);
+    EXPECT_EQ(manager->GetMainThreadGraphs(2).size(), 1u);
+}
+
 TEST_F(PlayablesTest, CommandsQueuedByPassesRunInTheNextCycleUpToTenCycles)
 {
     RecordingPlayable* root = nullptr;
