@@ -104,6 +104,30 @@ TEST_F(PopUpLeaperTest, ItWakesOnlyForAPlayerInTheWindowInFront)
     EXPECT_TRUE(unseen->dormant);
 }
 
+TEST_F(PopUpLeaperTest, AMissingPartFailsTheFrameAtTheStepThatNeedsIt)
+{
+    // Without a target the watch fails and the leaper stays hidden.
+    Ref<PopUpLeaper> blind = NewLeaper(Vector3(-40.0f, 0.0f, 0.0f), 1.0f);
+    blind->target = nullptr;
+    EXPECT_EQ(EngineTests::Catch([&] { blind->Update(); }).className, "System.NullReferenceException");
+    EXPECT_TRUE(blind->dormant);
+    EXPECT_EQ(Clones("Puff"), 0);
+    // Without a body the wake fails after its effect and sound: it stays hidden, keeps its
+    // scene tag and tries again the next frame.
+    Ref<PopUpLeaper> stuck = NewLeaper(Vector3(-40.0f, 0.0f, 0.0f), 1.0f);
+    stuck->body = nullptr;
+    const std::string tag = Text(stuck->get_gameObject()->get_tag());
+    for (int frame = 1; frame <= 2; ++frame)
+    {
+        EXPECT_EQ(EngineTests::Catch([&] { stuck->Update(); }).className, "System.NullReferenceException") << "frame " << frame;
+        EXPECT_EQ(Clones("Puff"), frame);
+        EXPECT_EQ(VolumesOf(m_Wake).size(), size_t(frame));
+    }
+    EXPECT_TRUE(stuck->dormant);
+    EXPECT_FALSE(stuck->rising);
+    EXPECT_EQ(Text(stuck->get_gameObject()->get_tag()), tag);
+}
+
 TEST_F(PopUpLeaperTest, RisingItLeapsWhenThePlayerIsAsFarAboveAsBesideOrTooHigh)
 {
     const struct

@@ -245,6 +245,29 @@ TEST_F(CameraTriggerTest, SpawnAndFollowHandsTheCopyToTheCamera)
 }
 
 
+TEST_F(CameraTriggerTest, WithoutTheirCameraPartsOrTargetsTheEffectTriggersFailAtTheStep)
+{
+    // A main camera with neither a follow camera nor a shake effect.
+    NewCameraObject(Vector3(0, 0, -10))->SetActive(true);
+    Ref<Game::CameraRetargetTrigger> retarget = NewGameObject("Retarget")->AddComponent<Game::CameraRetargetTrigger>();
+    retarget->newTarget = NewTarget("Cart", Vector3(30, 4, 0));
+    retarget->Start();
+    EXPECT_EQ(retarget->followCamera, nullptr);
+    EXPECT_EQ(EngineTests::Catch([&] { retarget->Retarget(); }).className, "System.NullReferenceException");
+    Ref<Game::CameraShakeRelay> relay = NewGameObject("Relay")->AddComponent<Game::CameraShakeRelay>();
+    relay->Start();
+    EXPECT_EQ(EngineTests::Catch([&] { relay->ShakeCamera(); }).className, "System.NullReferenceException");
+    // The relay's own object has no audio source either.
+    EXPECT_EQ(EngineTests::Catch([&] { relay->PlayRelaySound(); }).className, "System.NullReferenceException");
+    // A teleporter without a destination fails before it moves the player.
+    Ref<Game::PlayerTeleporter> teleporter = NewGameObject("Teleporter")->AddComponent<Game::PlayerTeleporter>();
+    teleporter->Start();
+    Ref<TolvaEngine::BoxCollider2D> player = NewBox("Player", 0, Vector3(1, 1, 0), Vector2(1, 1));
+    player->get_gameObject()->set_tag(Str("Player"));
+    EXPECT_EQ(EngineTests::Catch([&] { teleporter->OnTriggerEnter2D(player); }).className, "System.NullReferenceException");
+    EXPECT_EQ(player->get_transform()->get_position().x, 1.0f);
+}
+
 TEST_F(CameraTriggerTest, TheRetargetTriggerHandsTheMainCameraItsNewTarget)
 {
     Ref<Game::FollowCamera2D> camera = NewFollowCamera(Vector3(0, 0, -10));
