@@ -19,7 +19,6 @@
 #include "core/memory/MemoryManager.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/transform/Transform.h"
-#include "objects/transform/TransformChangeDispatch.h"
 
 using kinetor::ValueArray;
 using kinetor::ValueArrayConstant;
@@ -38,7 +37,6 @@ constexpr float kConstantTolerance = 1e-5f;
 constexpr float kRadiansToDegrees = 57.2957763671875f;
 constexpr int32_t kEulerOrderForComparison = 4;
 constexpr uint32_t kNoValue = 0xFFFFFFFFu;
-constexpr uint32_t kInterestAnimatePhysics = 1u << 6;
 
 const Skeleton* AvatarSkeleton(const AvatarConstant& avatar)
 {
@@ -889,7 +887,7 @@ void WriteDefaultValues(const AnimatorBindingSet* set, const SkeletonBindings* s
     WriteFloatCurves(*set, defaults);
     WriteObjectReferenceCurves(*set, defaults);
     WriteIntegerCurves(*set, defaults);
-    const uint64_t mask = write.animatePhysics ? GetTransformChangeDispatch().GetSystemMaskForInterests(kInterestAnimatePhysics) : 0;
+    const uint64_t mask = write.changeSystems;
     if (write.avatar != nullptr && kinetor::animation::HasHuman(*write.avatar) && skeleton->capturedPose != nullptr)
         WriteSkeletonPoseToTransforms(*skeleton, *skeleton->capturedPose, 1, mask);
     WriteTransformCurves(*set, defaults, write.applyRootMotion ? write.animatorTransform : nullptr, mask);

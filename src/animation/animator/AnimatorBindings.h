@@ -144,7 +144,7 @@ struct DefaultValuesWrite
 {
     const kinetor::animation::AvatarConstant* avatar = nullptr;
     Transform* animatorTransform = nullptr;
-    bool animatePhysics = false;  // update mode 1: the interested change systems get their bits
+    uint64_t changeSystems = 0;   // extra change systems of the transform writes (update mode 1)
     bool applyRootMotion = false; // the animator's own transform keeps its place
 };
 // Restores the values found at bind time: property curves, the human skeleton's captured

@@ -453,7 +453,7 @@ void Animator::WriteDefaultValues()
     DefaultValuesWrite write;
     write.avatar = m_AvatarData.avatarConstant;
     write.animatorTransform = QueryTransform();
-    write.animatePhysics = m_UpdateMode == 1;
+    write.changeSystems = AnimationMarkChangeSystems(m_UpdateMode);
     write.applyRootMotion = m_ApplyRootMotion;
     const uint32_t previous = m_Guards;
     m_Guards |= kAnimatorGuardWriteBack;

@@ -389,6 +389,49 @@ TEST_F(AnimatorUpdateTest, AFrameMovesTheRootAndTheHierarchyAndWritesProperties)
     EXPECT_EQ(gHumanSteps.retargets + gHumanSteps.ikPasses + gHumanSteps.stores, 0) << "no human: no retarget or IK batch";
 }
 
+// An animator that animates with physics marks the systems that follow physics-driven
+// transforms on every write: the root values, the hierarchy's write-back and the defaults.
+TEST_F(AnimatorUpdateTest, AnimatingPhysicsMarksTheSystemsThatFollowIt)
+{
+    for (int32_t mode : {1, 0, 2})
+    {
+        SCOPED_TRACE(mode);
+        Scene scene;
+        MoveClip move;
+        Controller controller({move.clip});
+        Rig rig(scene, controller);
+        rig.animator->SetUpdateMode(mode);
+        ASSERT_TRUE(rig.animator->Prepare());
+        TransformChangeDispatch* dispatch = GetTransformChangeDispatchPtr();
+        ASSERT_NE(dispatch, nullptr);
+        int32_t follower = dispatch->RegisterSystem(1u << kInterestAnimationMark);
+        ASSERT_GE(follower, 0);
+        const TransformAccess root = rig.root->GetTransformAccess();
+        const TransformAccess body = rig.body->GetTransformAccess();
+        ASSERT_EQ(root.hierarchy, body.hierarchy);
+        TransformHierarchy& h = *root.hierarchy;
+        for (const TransformAccess& a : {root, body})
+            dispatch->SetSystemInterested(a.hierarchy, a.index, follower, true);
+        auto marked = [&](const TransformAccess& a) { return (h.changeMasks[a.index] >> follower) & 1u; };
+        const uint64_t expected = mode == 1 ? 1u : 0u;
+
+        h.changeMasks[root.index] = 0;
+        h.changeMasks[body.index] = 0;
+        RunFrame({rig.animator}, 0.25f);
+        ASSERT_NEAR(rig.X(), 0.5f, 1e-5f);
+        ASSERT_NEAR(rig.BodyX(), 1.5f, 1e-5f);
+        EXPECT_EQ(marked(root), expected) << "the root values";
+        EXPECT_EQ(marked(body), expected) << "the write-back";
+
+        h.changeMasks[root.index] = 0;
+        h.changeMasks[body.index] = 0;
+        rig.animator->WriteDefaultValues();
+        EXPECT_EQ(rig.BodyX(), 5.0f) << "the scene's value at bind time";
+        EXPECT_EQ(marked(body), expected) << "the defaults";
+        dispatch->UnregisterSystem(follower);
+    }
+}
+
 TEST_F(AnimatorUpdateTest, TwoOutputsGiveOneJobWithTheOwnControllerFirst)
 {
     Scene scene;

@@ -129,6 +129,33 @@ public:
         Log().push_back({"wrong classes", 0, layer, bool(animator), false});
     }
 };
+// State machine messages: (Animator, Int32, AnimatorControllerPlayable) and (Animator, Int32)
+// are taken; two parameters of other classes are not.
+class MachineWithPlayable : public TolvaEngine::ScriptableObject
+{
+    CIL_CLASS(MachineWithPlayable, TolvaEngine::ScriptableObject)
+public:
+    MachineWithPlayable() {}
+    CIL_METHOD(public, void, OnStateMachineEnter,
+               (cilnat::Ref<TolvaEngine::Animator> animator, int32_t value, TolvaEngine::Animations::AnimatorControllerPlayable playable))
+    {
+        Log().push_back({"MachineWithPlayable", value, 0, bool(animator), playable.GetPlayableHandle().m_Handle != nullptr});
+    }
+    CIL_METHOD(public, void, OnStateMachineExit, (cilnat::Ref<System::Object> animator, float value))
+    {
+        Log().push_back({"wrong machine classes", 0, 0, bool(animator), value != 0.0f});
+    }
+};
+class MachineWithoutPlayable : public TolvaEngine::ScriptableObject
+{
+    CIL_CLASS(MachineWithoutPlayable, TolvaEngine::ScriptableObject)
+public:
+    MachineWithoutPlayable() {}
+    CIL_METHOD(public, void, OnStateMachineEnter, (cilnat::Ref<TolvaEngine::Animator> animator, int32_t value))
+    {
+        Log().push_back({"MachineWithoutPlayable", value, 0, bool(animator), false});
+    }
+};
 class Raising : public TolvaEngine::ScriptableObject
 {
     CIL_CLASS(Raising, TolvaEngine::ScriptableObject)
@@ -204,6 +231,8 @@ const TestImage kBehaviourImage("AnimatorTestBehaviours.dll", [] {
     image.Class<AnimatorScripts::WithPlayable>("", "WithPlayable");
     image.Class<AnimatorScripts::WithoutPlayable>("", "WithoutPlayable");
     image.Class<AnimatorScripts::Raising>("", "Raising");
+    image.Class<AnimatorScripts::MachineWithPlayable>("", "MachineWithPlayable");
+    image.Class<AnimatorScripts::MachineWithoutPlayable>("", "MachineWithoutPlayable");
     image.Class<AnimatorScripts::OwnState>("", "OwnState");
     image.Class<AnimatorScripts::SharedState>("", "SharedState");
     image.Class<AnimatorScripts::EnterOnly>("", "EnterOnly");
@@ -614,6 +643,46 @@ TEST_F(AnimatorEngineTest, BehaviourMessagesCallTheScripts)
     m_Controller->behaviours.clear();
     m_Controller->description.Clear();
     for (::Object* b : {raising, with, without})
+        DestroyStateBehaviour(b);
+}
+
+// State machine messages reach the behaviours keyed by the two values the state machine passes;
+// the first value is the argument, and three parameters also take the controller playable.
+TEST_F(AnimatorEngineTest, StateMachineMessagesCallTheScripts)
+{
+    using namespace AnimatorScripts;
+    ::Object* with = NewStateBehaviour<MachineWithPlayable>();
+    ::Object* without = NewStateBehaviour<MachineWithoutPlayable>();
+    ASSERT_TRUE(with != nullptr && without != nullptr);
+    for (::Object* b : {with, without})
+        m_Controller->behaviours.emplace_back().SetInstanceID(b->GetInstanceID());
+    const int32_t machine = int32_t(Crc("Base Layer.Run"));
+    m_Controller->description.m_StateMachineBehaviourRanges = {{StateKey{uint32_t(machine), 3}, StateRange{0, 2}}};
+    for (uint32_t i = 0; i < 2; ++i)
+        m_Controller->description.m_StateMachineBehaviourIndices.push_back(i);
+
+    ::Animator& native = NewAnimator(true);
+    ASSERT_TRUE(native.Prepare());
+    AnimatorControllerPlayable& playable = *native.GetOwnControllerPlayable();
+    Log().clear();
+    EXPECT_TRUE(native.SendStateMachineMessage(playable, machine, 3, ::kOnStateMachineEnter));
+    ASSERT_EQ(Log().size(), 2u);
+    EXPECT_EQ(Log()[0].who, "MachineWithPlayable");
+    EXPECT_EQ(Log()[0].fullPath, machine) << "the first value is the argument";
+    EXPECT_TRUE(Log()[0].animator);
+    EXPECT_TRUE(Log()[0].playable) << "three parameters receive the controller playable";
+    EXPECT_EQ(Log()[1].who, "MachineWithoutPlayable");
+    EXPECT_EQ(Log()[1].fullPath, machine);
+    EXPECT_TRUE(Log()[1].animator);
+
+    // Another second value is another key; parameter classes that do not match are not taken.
+    Log().clear();
+    EXPECT_FALSE(native.SendStateMachineMessage(playable, machine, 0, ::kOnStateMachineEnter));
+    EXPECT_FALSE(native.SendStateMachineMessage(playable, machine, 3, ::kOnStateMachineExit));
+    EXPECT_TRUE(Log().empty());
+    m_Controller->behaviours.clear();
+    m_Controller->description.Clear();
+    for (::Object* b : {with, without})
         DestroyStateBehaviour(b);
 }
 
