@@ -246,5 +246,8 @@ void Camera::CopyTargetIntoIntermediate(ShaderPassContext& context)
         RenderTexture::SetActive(intermediate);
         GraphicsHelper::Clear(kGfxClearDepth | kGfxClearStencil, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0, context);
     }
+    // The target drawn into next may be multisampled: its surfaces are told they will be drawn
+    // into again, as after any blit.
+    MarkBlitTargetMSAASurfaces(active, true);
     RenderTexture::SetActive(active);
 }

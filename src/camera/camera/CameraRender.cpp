@@ -367,7 +367,11 @@ bool Camera::FinishRender(ShaderPassContext& context, uint32_t renderFlags, bool
     if (stack == nullptr || stack->GetTargetType() != kCameraStackTargetStereoEyeTextures)
         SetCurrentTargetTexture(GetTargetTexture());
     m_IsRendering = false;
-    if (guiLayer && ((renderFlags & kRenderFlagIgnoreEnabled) != 0 || GetEnabled()))
+    // A camera disabled by its own post-render handler draws nothing more this frame: no GUI
+    // layer and none of its after-render command buffers.
+    if ((renderFlags & kRenderFlagIgnoreEnabled) == 0 && !GetEnabled())
+        return true;
+    if (guiLayer)
     {
         GfxDevice& device = GetGfxDevice();
         SetStereoTargetKeywords(device, context, renderFlags);

@@ -4,6 +4,7 @@
 #include "CameraFrameTestSupport.h"
 #include <cmath>
 #include "camera/camera/CameraRender.h"
+#include "camera/commandbuffers/CameraEventProbe.h"
 #include "camera/rendermanager/CameraLibraryServices.h"
 #include "gfx/device/BuiltinShaderValues.h"
 #include "core/callbacks/GlobalCallbacks.h"
@@ -175,6 +176,50 @@ TEST_F(CameraRendering, CameraDestroyedByOnPostRenderEndsItsRender)
     EXPECT_EQ(Events("OnPreRender:"), (std::vector<std::string>{"OnPreRender:Cam", "OnPreRender:Next"}));
     EXPECT_TRUE(Events("FireOnPostRender:Cam").empty());
     EXPECT_EQ(Manager().GetCameraCount(), 1);
+}
+
+// A camera that its "OnPostRender" handler disables runs neither its lens-flare nor its
+// after-render command buffers; a standalone render (which ignores the enabled flag) runs both.
+TEST_F(CameraRendering, ACameraDisabledByOnPostRenderRunsNoLaterCommandBuffers)
+{
+    Camera* camera = MakeEventCamera("Cam");
+    static std::vector<int32_t> fired;
+    fired.clear();
+    const CameraEventProbeCallback record = [](int32_t event, void*) { fired.push_back(event); };
+    AttachCameraEventProbe(*camera, kCameraEventAfterLensFlares, record, nullptr);
+    AttachCameraEventProbe(*camera, kCameraEventAfterCameraRender, record, nullptr);
+    struct Case
+    {
+        bool disable;
+        uint32_t flags;
+        std::vector<int32_t> events;
+    };
+    const Case cases[] = {
+        {false, kRenderFlagSetTargetAndViewport, {kCameraEventAfterLensFlares, kCameraEventAfterCameraRender}},
+        {true, kRenderFlagSetTargetAndViewport, {}},
+        {true, kRenderFlagSetTargetAndViewport | kRenderFlagIgnoreEnabled,
+         {kCameraEventAfterLensFlares, kCameraEventAfterCameraRender}},
+    };
+    RecordingPerform perform;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.disable << " " << c.flags);
+        camera->SetEnabled(true);
+        fired.clear();
+        const bool disable = c.disable;
+        CameraEventHook() = [disable](const std::string& message, GameObject& go) {
+            if (disable && message == "OnPostRender")
+                go.QueryComponent<Camera>()->SetEnabled(false);
+        };
+        CullResults results;
+        camera->CullWithDefaultOptions(results, kCullIgnoreEnabled);
+        ASSERT_TRUE(results.culled);
+        camera->Render(results, m_Context, c.flags, &perform, nullptr);
+        EXPECT_EQ(fired, c.events);
+        EXPECT_FALSE(camera->IsRendering());
+    }
+    CameraEventHook() = nullptr;
+    camera->SetEnabled(true);
 }
 
 TEST_F(CameraRendering, DeferredPathsFallBackToForward)
@@ -411,6 +456,40 @@ TEST_F(CameraRendering, AStackStartingWithoutAColourClearCopiesTheFinalTargetInt
         }
         Manager().SetCurrentCamera(nullptr);
     }
+}
+
+// After the copy the texture that was active before it is active again, its multisampled
+// surfaces (colour and depth) prepared to be drawn into, as after a blit.
+TEST_F(CameraRendering, CopyingTheFinalTargetPreparesTheRememberedTargetToBeDrawnIntoAgain)
+{
+    Camera* camera = MakeCamera("Cam");
+    RenderTexture* target = MakeRenderTexture(64, 64);
+    ASSERT_TRUE(target->Create());
+    camera->SetTargetTexture(target);
+    camera->SetClearFlags(kClearDepthOnly);
+    struct Case
+    {
+        int32_t rememberedSamples;
+        size_t prepared;
+    };
+    for (const Case& c : {Case{4, 2}, Case{1, 0}})
+    {
+        SCOPED_TRACE(c.rememberedSamples);
+        RenderTexture* intermediate = MakeRenderTexture(64, 64);
+        ASSERT_TRUE(intermediate->Create());
+        RenderTexture* remembered = MakeRenderTexture(32, 32, 0, c.rememberedSamples);
+        remembered->SetDepthFormat(2);
+        ASSERT_TRUE(remembered->Create());
+        camera->SetCurrentTargetTexture(intermediate);
+        RenderTexture::SetActive(remembered);
+        Device().ClearCalls();
+        camera->CopyTargetIntoIntermediate(m_Context);
+        EXPECT_EQ(CountCalls("GrabIntoRenderTexture"), 1u) << "straight into the intermediate of the same sample count";
+        EXPECT_EQ(CountCalls("PrepareRenderSurface"), c.prepared);
+        EXPECT_EQ(RenderTexture::GetActive(), remembered);
+    }
+    camera->SetCurrentTargetTexture(nullptr);
+    RenderTexture::SetActive(nullptr);
 }
 
 void LogPreRenderStepA() { CameraEventLog().push_back("preRenderStep:A"); }

@@ -99,6 +99,32 @@ TEST_F(RenderManagerFrame, CameraWithATargetTextureRendersOnlyOffscreen)
     EXPECT_EQ(Events("OnPreRender:"), (std::vector<std::string>{"OnPreRender:Textured"}));
 }
 
+// A display's pass renders only the onscreen cameras that target it, and only while that
+// display is active. On this platform every camera targets display 0, whatever display its
+// data names, and display 0 alone is active.
+TEST_F(RenderManagerFrame, ADisplayPassRendersOnlyTheCamerasOfAnActiveDisplay)
+{
+    Camera* first = MakeEventCamera("First");
+    Camera* second = MakeEventCamera("Second");
+    second->SetTargetDisplay(1);
+    (void)first;
+    struct Case
+    {
+        int32_t display;
+        std::vector<std::string> rendered;
+        std::vector<std::string> culled;
+    };
+    for (const Case& c : {Case{0, {"OnPreRender:First", "OnPreRender:Second"}, {"OnPreCull:First", "OnPreCull:Second"}},
+                          Case{1, {}, {}}})
+    {
+        SCOPED_TRACE(c.display);
+        CameraEventLog().clear();
+        Manager().RenderDisplayCameras(c.display, nullptr);
+        EXPECT_EQ(Events("OnPreRender:"), c.rendered);
+        EXPECT_EQ(Events("OnPreCull:"), c.culled) << "a camera not taken is not culled either";
+    }
+}
+
 TEST_F(RenderManagerFrame, OffscreenPassUpdatesReflectionProbesEvenWithoutCameras)
 {
     ASSERT_TRUE(Manager().GetOffscreenCameras().empty());

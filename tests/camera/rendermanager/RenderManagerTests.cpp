@@ -109,6 +109,72 @@ TEST_F(RenderManagerLists, RemovingTheCurrentCameraMakesTheFirstOnscreenCameraCu
     manager.RemoveCamera(nullptr);
     EXPECT_EQ(Listed(manager.GetOnscreenCameras()), Ids({a}));
 }
+
+// The player loop's start of the renderer scene's frame advances the previous view-projection
+// of every listed camera, and only while a listed, enabled camera asks for motion vectors.
+TEST_F(RenderManagerLists, PreviousViewProjectionsAdvanceOnlyWhileACameraAsksForMotionVectors)
+{
+    RenderManager* engine = GetRenderManager();
+    ASSERT_NE(engine, nullptr);
+    struct Row
+    {
+        int32_t depthTextureMode;
+        bool offscreen;
+        bool advances;
+    };
+    const Row rows[] = {{0, false, false}, {kDepthTextureDepth, false, false}, {kDepthTextureMotionVectors, false, true},
+                        {kDepthTextureDepth | kDepthTextureMotionVectors, false, true}, {kDepthTextureMotionVectors, true, true}};
+    FakeRenderTextures textures;
+    GameObject* texture = MakeObject("Target");
+    textures.Add(*texture, 16, 16);
+    Matrix4x4f moved;
+    moved.SetTranslate(Vector3f(5, 0, 0));
+    for (const Row& row : rows)
+    {
+        Camera* asking = MakeCamera("Asking");
+        Camera* other = MakeCamera("Other");
+        asking->SetDepthTextureMode(row.depthTextureMode);
+        if (row.offscreen)
+            asking->SetTargetTexture(texture);
+        EXPECT_EQ(engine->AnyCameraUsesMotionVectors(), row.advances) << row.depthTextureMode;
+        other->SetPreviousViewProjectionMatrix(moved);
+        ASSERT_FALSE(SameMatrix(other->GetPreviousViewProjectionMatrix(), moved));
+        GetRenderManagerServices().BeginRendererSceneFrame();
+        EXPECT_EQ(SameMatrix(other->GetPreviousViewProjectionMatrix(), moved), row.advances) << row.depthTextureMode;
+        DestroyObjectChecked(asking->GetGameObjectPtr());
+        DestroyObjectChecked(other->GetGameObjectPtr());
+    }
+
+    // A listed camera that is not enabled does not ask.
+    RenderManager manager;
+    Camera* disabled = MakeCamera("Disabled");
+    disabled->SetDepthTextureMode(kDepthTextureMotionVectors);
+    manager.AddCamera(disabled);
+    disabled->SetEnabled(false);
+    EXPECT_FALSE(manager.AnyCameraUsesMotionVectors());
+    disabled->SetEnabled(true);
+    EXPECT_TRUE(manager.AnyCameraUsesMotionVectors());
+}
+
+// A changed screen recomputes the aspect of the onscreen cameras that follow their viewport; a
+// script-set aspect stays.
+TEST_F(RenderManagerLists, AScreenChangeRecomputesTheAspectOfCamerasThatFollowTheirViewport)
+{
+    ScopedScreenSize screen{1136, 640};
+    RenderManager manager;
+    Camera* following = MakeCamera("Following");
+    Camera* fixed = MakeCamera("Fixed");
+    following->ResetAspect();
+    fixed->SetAspect(2.0f);
+    manager.AddCamera(following);
+    manager.AddCamera(fixed);
+    EXPECT_FLOAT_EQ(following->GetAspect(), 1.775f);
+    screen.Resize(100, 100);
+    manager.UpdateAllCameraAspects();
+    EXPECT_FLOAT_EQ(following->GetAspect(), 1.0f);
+    EXPECT_FLOAT_EQ(fixed->GetAspect(), 2.0f);
+    EXPECT_FALSE(fixed->IsImplicitAspect());
+}
 } // namespace
 
 namespace
