@@ -370,3 +370,34 @@ TEST_F(CanvasTests, ManagerSortsByModeThenPlaneDistanceOrSortingOrderThenInstanc
     Canvas* unlisted = Make<Canvas>();
     EXPECT_EQ(manager.GetRenderOrder(*unlisted), manager.GetCanvases().size());
 }
+
+TEST_F(CanvasTests, ReferencePixelsPixelPerfectAndACanvasBeingDestroyed)
+{
+    Canvas* root = MakeCanvas("Root", OverlayMode);
+    Canvas* nested = MakeCanvas("Nested", WorldMode, T(root));
+    ASSERT_EQ(nested->GetParentCanvas(), root);
+    // Reference pixels per unit belong to the root canvas; below 0.0001 is 0.0001.
+    nested->SetReferencePixelsPerUnit(50.0f);
+    EXPECT_FLOAT_EQ(root->GetReferencePixelsPerUnit(), 50.0f);
+    EXPECT_FLOAT_EQ(nested->GetReferencePixelsPerUnit(), 100.0f);
+    root->SetReferencePixelsPerUnit(0.0f);
+    EXPECT_FLOAT_EQ(root->GetReferencePixelsPerUnit(), 0.0001f);
+    root->SetReferencePixelsPerUnit(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(root->GetReferencePixelsPerUnit(), 0.0001f);
+
+    // A nested canvas that does not override pixel perfect reads its parent's.
+    nested->SetPixelPerfectValue(false);
+    root->SetPixelPerfectValue(true);
+    EXPECT_TRUE(nested->GetPixelPerfect());
+    root->SetPixelPerfectValue(false);
+    nested->SetPixelPerfectValue(true);
+    EXPECT_FALSE(nested->GetPixelPerfect());
+
+    // A canvas about to be destroyed parents no canvas found after it.
+    root->WillDestroyGameObject();
+    EXPECT_TRUE(root->IsBeingDestroyed());
+    EXPECT_EQ(nested->GetParentCanvas(), nullptr) << "the hierarchy notice reached the canvas below";
+    EXPECT_TRUE(InManagerList(nested));
+    Canvas* late = MakeCanvas("Late", WorldMode, T(root));
+    EXPECT_EQ(late->GetParentCanvas(), nullptr);
+}
