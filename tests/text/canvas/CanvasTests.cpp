@@ -2,7 +2,9 @@
 // operations, parent canvases and the manager list, camera placement, and the serialized form.
 #include "text/canvas/CanvasTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "objects/transfer/ObjectCopy.h"
@@ -400,4 +402,31 @@ TEST_F(CanvasTests, ReferencePixelsPixelPerfectAndACanvasBeingDestroyed)
     EXPECT_TRUE(InManagerList(nested));
     Canvas* late = MakeCanvas("Late", WorldMode, T(root));
     EXPECT_EQ(late->GetParentCanvas(), nullptr);
+}
+
+TEST_F(CanvasTests, ChangedSerializedValuesOfALiveCanvasTakeEffectAtTheChangeNotice)
+{
+    Canvas* root = MakeCanvas("Root", WorldMode);
+    Canvas* nested = MakeCanvas("Nested", WorldMode, T(root));
+    nested->SetSortingBucketNormalizedSize(0.25f);
+    nested->AwakeAfterLoad(kDidLoadFromDisk);
+    ASSERT_TRUE(IsNestedIn(nested, root));
+    // The same canvas's bytes with override sorting on and a bucket size out of range.
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToMemory(*nested, bytes, 0));
+    const float quarter = 0.25f, five = 5.0f;
+    const uint8_t* q = reinterpret_cast<const uint8_t*>(&quarter);
+    auto at = std::search(bytes.begin(), bytes.end(), q, q + sizeof(float));
+    ASSERT_NE(at, bytes.end());
+    std::memcpy(&*at, &five, sizeof(float));
+    *(at - 2) = 1;  // m_OverrideSorting: the third of the four bools before the bucket size
+    ASSERT_TRUE(ReadObjectBytesExactly(*nested, bytes));
+    ASSERT_TRUE(nested->GetOverrideSorting());
+    EXPECT_TRUE(IsNestedIn(nested, root)) << "nothing moves before the notice";
+
+    nested->AwakeAfterLoad(kAnimationAwakeFromLoad);
+    EXPECT_FALSE(IsNestedIn(nested, root));
+    EXPECT_TRUE(InManagerList(nested));
+    EXPECT_EQ(nested->GetParentCanvas(), root);
+    EXPECT_FLOAT_EQ(nested->GetSortingBucketNormalizedSize(), 1.0f);
 }
