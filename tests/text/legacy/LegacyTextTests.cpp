@@ -98,6 +98,17 @@ TEST_F(LegacyTextFixture, GUITextReportsAMissingBuiltinFontEachTimeAndItsMateria
     EXPECT_EQ(log.Count("Couldn't load default font!"), 0u);
     ASSERT_EQ(log.Levels().size(), 1u);
     EXPECT_EQ(log.Levels()[0], LogType_Log);
+
+    // A font of its own without any material: nothing is drawn, but the hit-test rectangle is
+    // still there.
+    FixedScreen screen;
+    SetScreenManager(&screen);
+    Font* plain = MakeStaticFont(16, Printable());
+    guiText->SetFontInstanceID(plain->GetInstanceID());
+    EXPECT_FALSE(guiText->GetFontAndMaterial(usedFont, usedMaterial));
+    EXPECT_EQ(usedFont, plain);
+    EXPECT_FLOAT_EQ(guiText->GetScreenRect().width, 40.0f);
+    SetScreenManager(nullptr);
 }
 
 TEST_F(LegacyTextFixture, PixelCorrectTextDrawsFromTheViewportPointInWholePixels)
