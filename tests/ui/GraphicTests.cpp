@@ -8,6 +8,7 @@
 #include "api/objects/GameObject.h"
 #include "objects/gameobject/GameObject.h"
 #include "scripting/runtime/ScriptingWrappers.h"
+#include "text/canvas/Canvas.h"
 #include "text/canvas/CanvasGroup.h"
 #include "text/canvas/CanvasRendering.h"
 #include "ui/core/GraphicRegistry.h"
@@ -218,6 +219,36 @@ TEST_F(GraphicTest, ACulledGraphicKeepsItsFlagsUntilItIsRebuilt)
     graphic->Rebuild(CanvasUpdateStage::BeforeRender);
     EXPECT_EQ(Calls(), Names{"Culled:geometry"});
     EXPECT_FALSE(graphic->VerticesDirty());
+}
+
+TEST_F(GraphicTest, MovingAGraphicOnAPixelPerfectScreenCanvasAsksForNewGeometry)
+{
+    ::GameObject* canvasObject = NewObject("Canvas", {"RectTransform", "Canvas"});
+    ::UI::Canvas* native = canvasObject->QueryComponent<::UI::Canvas>();
+    Ref<Canvas> canvas = Ref<TolvaEngine::GameObject>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(canvasObject)))
+                             ->GetComponent<Canvas>();
+    Ref<TestGraphic> graphic = NewGraphic("G", canvas->get_transform());
+    struct Case
+    {
+        int32_t mode;
+        bool pixelPerfect;
+        bool asked;  // the graphic heard that its rectangle changed
+    };
+    float x = 1.0f;
+    for (const Case& c : {Case{::UI::OverlayMode, false, false}, Case{::UI::OverlayMode, true, true},
+                          Case{::UI::WorldMode, true, false}})
+    {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.pixelPerfect);
+        native->SetRenderMode(c.mode);
+        native->SetPixelPerfectValue(c.pixelPerfect);
+        RunRebuild();
+        ASSERT_FALSE(graphic->VerticesDirty());
+        graphic->get_transform()->set_localPosition(Vector3(x, 0.0f, 0.0f));
+        x += 1.0f;
+        // Asking whether it moved processes the pending transform changes.
+        EXPECT_TRUE(graphic->get_canvasRenderer()->get_hasMoved());
+        EXPECT_EQ(graphic->VerticesDirty(), c.asked);
+    }
 }
 
 TEST_F(GraphicTest, ADestroyedMaterialOverrideFallsBackToTheDefault)

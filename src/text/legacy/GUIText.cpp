@@ -202,7 +202,12 @@ Rectf GUIText::GetScreenRect()
 {
     TextRendering::Font* font = nullptr;
     Material* material = nullptr;
-    if (m_Text.empty() || !GetFontAndMaterial(font, material))
+    if (m_Text.empty())
+        return Rectf();
+    // Without a material the text is not drawn, yet a text with a font still has its place on
+    // the screen for hit tests: only a missing font leaves it without one.
+    GetFontAndMaterial(font, material);
+    if (font == nullptr)
         return Rectf();
     TextRendering::TextMeshGenerator* generator = GetTextMeshGenerator(*font);
     if (generator == nullptr)

@@ -239,3 +239,95 @@ TEST_F(CanvasRendererTests, CanvasGroupAlpha)
     EXPECT_EQ(canvas->GetCanvasAlpha(), 0.0f);
     EXPECT_TRUE(canvas->GetBatchData().batches.empty());
 }
+
+TEST_F(CanvasRendererTests, TransformChangesAndActivationSetTheirBits)
+{
+    CanvasRenderer* sibling = MakeImage("Sibling", T(canvas), material);
+    Frame();
+    CanvasInstructionList& list = canvas->GetInstructionList();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> operation;
+        uint16_t bits;  // all of them set on the renderer
+        bool exact;
+        bool listDirty;  // the canvas must collect its instructions again
+    };
+    const Case cases[] = {
+        {"moved", [&] { T(renderer)->SetLocalPosition(Vector3f(3.0f, 0.0f, 0.0f)); }, kDirtyMoved, true, false},
+        {"sibling order", [&] { T(sibling)->SetSiblingIndex(0); }, 0, false, true},
+        {"deactivated and activated again",
+         [&] {
+             renderer->GetGameObject().SetActive(false);
+             renderer->GetGameObject().SetActive(true);
+         },
+         kDirtyActivation, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Frame();
+        ASSERT_EQ(renderer->GetDirtyFlags(), 0);
+        ASSERT_EQ(list.flags & kCanvasInstructionsDirty, 0);
+        c.operation();
+        // Asking whether it moved processes the pending transform changes.
+        renderer->GetHasMoved();
+        if (c.exact)
+        {
+            EXPECT_EQ(renderer->GetDirtyFlags(), c.bits);
+        }
+        else
+        {
+            EXPECT_EQ(renderer->GetDirtyFlags() & c.bits, c.bits);
+        }
+        EXPECT_EQ((list.flags & kCanvasInstructionsDirty) != 0, c.listDirty);
+    }
+
+    // Moved out of every canvas: the canvas is lost and the list it was in collects again.
+    Frame();
+    T(renderer)->SetParent(nullptr, 0);
+    renderer->GetHasMoved();
+    EXPECT_EQ(renderer->GetCanvas(), nullptr);
+    EXPECT_NE(list.flags & kCanvasInstructionsDirty, 0);
+    Frame();
+    EXPECT_EQ(list.instructions.size(), 1u);
+    // And back in: found again.
+    T(renderer)->SetParent(T(canvas), 0);
+    renderer->GetHasMoved();
+    EXPECT_EQ(renderer->GetCanvas(), canvas);
+    Frame();
+    EXPECT_EQ(list.instructions.size(), 2u);
+}
+
+TEST_F(CanvasRendererTests, CanvasGroupNotifiesItsSubtree)
+{
+    CanvasGroup* group = MakeObject("Group", T(canvas), {"RectTransform", "CanvasGroup"})->QueryComponent<CanvasGroup>();
+    T(renderer)->SetParent(T(group), 0);
+    Transform* holder = MakeObject("Holder", T(canvas))->QueryTransform();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> operation;
+        bool notified;
+    };
+    const Case cases[] = {
+        {"interactable changed", [&] { group->SetInteractable(false); }, true},
+        {"interactable unchanged", [&] { group->SetInteractable(false); }, false},
+        {"loaded from disk", [&] { group->AwakeAfterLoad(kDidLoadFromDisk); }, true},
+        {"after-load with both bits 1 and 4", [&] { group->AwakeAfterLoad(AwakeFromLoadMode(5)); }, false},
+        {"disabled", [&] { group->SetEnabled(false); }, true},
+        {"interactable changed while disabled", [&] { group->SetInteractable(true); }, false},
+        {"child added while disabled", [&] { MakeObject("Child", T(group)); }, false},
+        {"enabled", [&] { group->SetEnabled(true); }, true},
+        {"child added", [&] { MakeObject("Child", T(group)); }, true},
+        {"moved to another parent", [&] { T(group)->SetParent(holder, 0); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Frame();
+        ASSERT_EQ(renderer->GetDirtyFlags(), 0);
+        c.operation();
+        EXPECT_EQ((renderer->GetDirtyFlags() & kDirtyGroupAlpha) != 0, c.notified);
+    }
+}

@@ -2,7 +2,9 @@
 // operations, parent canvases and the manager list, camera placement, and the serialized form.
 #include "text/canvas/CanvasTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "objects/transfer/ObjectCopy.h"
@@ -369,4 +371,62 @@ TEST_F(CanvasTests, ManagerSortsByModeThenPlaneDistanceOrSortingOrderThenInstanc
     EXPECT_EQ(manager.GetRenderOrder(*near) + 1, manager.GetRenderOrder(*world));
     Canvas* unlisted = Make<Canvas>();
     EXPECT_EQ(manager.GetRenderOrder(*unlisted), manager.GetCanvases().size());
+}
+
+TEST_F(CanvasTests, ReferencePixelsPixelPerfectAndACanvasBeingDestroyed)
+{
+    Canvas* root = MakeCanvas("Root", OverlayMode);
+    Canvas* nested = MakeCanvas("Nested", WorldMode, T(root));
+    ASSERT_EQ(nested->GetParentCanvas(), root);
+    // Reference pixels per unit belong to the root canvas; below 0.0001 is 0.0001.
+    nested->SetReferencePixelsPerUnit(50.0f);
+    EXPECT_FLOAT_EQ(root->GetReferencePixelsPerUnit(), 50.0f);
+    EXPECT_FLOAT_EQ(nested->GetReferencePixelsPerUnit(), 100.0f);
+    root->SetReferencePixelsPerUnit(0.0f);
+    EXPECT_FLOAT_EQ(root->GetReferencePixelsPerUnit(), 0.0001f);
+    root->SetReferencePixelsPerUnit(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(root->GetReferencePixelsPerUnit(), 0.0001f);
+
+    // A nested canvas that does not override pixel perfect reads its parent's.
+    nested->SetPixelPerfectValue(false);
+    root->SetPixelPerfectValue(true);
+    EXPECT_TRUE(nested->GetPixelPerfect());
+    root->SetPixelPerfectValue(false);
+    nested->SetPixelPerfectValue(true);
+    EXPECT_FALSE(nested->GetPixelPerfect());
+
+    // A canvas about to be destroyed parents no canvas found after it.
+    root->WillDestroyGameObject();
+    EXPECT_TRUE(root->IsBeingDestroyed());
+    EXPECT_EQ(nested->GetParentCanvas(), nullptr) << "the hierarchy notice reached the canvas below";
+    EXPECT_TRUE(InManagerList(nested));
+    Canvas* late = MakeCanvas("Late", WorldMode, T(root));
+    EXPECT_EQ(late->GetParentCanvas(), nullptr);
+}
+
+TEST_F(CanvasTests, ChangedSerializedValuesOfALiveCanvasTakeEffectAtTheChangeNotice)
+{
+    Canvas* root = MakeCanvas("Root", WorldMode);
+    Canvas* nested = MakeCanvas("Nested", WorldMode, T(root));
+    nested->SetSortingBucketNormalizedSize(0.25f);
+    nested->AwakeAfterLoad(kDidLoadFromDisk);
+    ASSERT_TRUE(IsNestedIn(nested, root));
+    // The same canvas's bytes with override sorting on and a bucket size out of range.
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToMemory(*nested, bytes, 0));
+    const float quarter = 0.25f, five = 5.0f;
+    const uint8_t* q = reinterpret_cast<const uint8_t*>(&quarter);
+    auto at = std::search(bytes.begin(), bytes.end(), q, q + sizeof(float));
+    ASSERT_NE(at, bytes.end());
+    std::memcpy(&*at, &five, sizeof(float));
+    *(at - 2) = 1;  // m_OverrideSorting: the third of the four bools before the bucket size
+    ASSERT_TRUE(ReadObjectBytesExactly(*nested, bytes));
+    ASSERT_TRUE(nested->GetOverrideSorting());
+    EXPECT_TRUE(IsNestedIn(nested, root)) << "nothing moves before the notice";
+
+    nested->AwakeAfterLoad(kAnimationAwakeFromLoad);
+    EXPECT_FALSE(IsNestedIn(nested, root));
+    EXPECT_TRUE(InManagerList(nested));
+    EXPECT_EQ(nested->GetParentCanvas(), root);
+    EXPECT_FLOAT_EQ(nested->GetSortingBucketNormalizedSize(), 1.0f);
 }

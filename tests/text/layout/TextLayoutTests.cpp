@@ -1,5 +1,6 @@
 // Text layout over a static font whose every printable character is 10 wide: rich-text tags,
-// wrapping, line breaks, the cut at the bottom, tab stops, alignment and the length limit.
+// wrapping, line breaks, the cut at the bottom, tab stops, alignment, pixel snapping, line
+// spacing, flipped glyphs, the half-texel grow and the length limit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -265,4 +266,80 @@ TEST_F(TextLayoutFixture, KerningAndTheLengthLimit)
     EXPECT_TRUE(log.Contains("String too long for TextMeshGenerator. Cutting off characters."));
     EXPECT_EQ(longText.layout->GetCharacterCount(), 16382);
     EXPECT_EQ(longText.layout->GetVertexCount(), 4 * 16382 + 4);
+}
+
+TEST_F(TextLayoutFixture, PixelSnappingLineSpacingAndAlignByGeometry)
+{
+    // Advances of 10.5 are snapped to whole units when pixel correct, and so are the glyph's
+    // edges.
+    Font* half = MakeStaticFont(16, Printable(), 10.5f);
+    for (bool pixelCorrect : {false, true})
+    {
+        SCOPED_TRACE(pixelCorrect);
+        TextLayoutSettings settings = Settings(false);
+        settings.pixelCorrect = pixelCorrect;
+        LayoutRun run(*half, "abc", settings);
+        EXPECT_FLOAT_EQ(run.layout->GetPositions()[1].x, pixelCorrect ? 11.0f : 10.5f);
+        EXPECT_FLOAT_EQ(run.layout->GetWidths()[0], pixelCorrect ? 11.0f : 10.5f);
+        // The glyph is 8.5 wide from x 1: its right edge at 9.5 snaps to 10.
+        EXPECT_FLOAT_EQ(run.Vertex(0, 1).position.x, pixelCorrect ? 10.0f : 9.5f);
+        EXPECT_FLOAT_EQ(run.layout->GetBounds().width, pixelCorrect ? 33.0f : 31.5f);
+    }
+
+    // Line spacing scales the distance between lines: leading + ascent - previous descent.
+    for (float spacing : {1.0f, 2.0f})
+    {
+        TextLayoutSettings settings = Settings(false);
+        settings.lineSpacing = spacing;
+        LayoutRun run(*font, "a\nb", settings);
+        EXPECT_FLOAT_EQ(run.layout->GetPositions()[2].y - run.layout->GetPositions()[0].y, 20.0f * spacing) << spacing;
+    }
+
+    // Right-aligned by the cursor the line ends at the advance; by geometry at the glyph's edge.
+    for (bool geometry : {false, true})
+    {
+        TextLayoutSettings settings = Settings(false);
+        settings.alignment = 2;
+        settings.alignByGeometry = geometry;
+        LayoutRun run(*font, "ab", settings);
+        EXPECT_FLOAT_EQ(run.Vertex(1, 1).position.x, geometry ? 0.0f : -1.0f) << geometry;
+        // By geometry the vertical bounds are those of the vertices.
+        EXPECT_FLOAT_EQ(run.layout->GetBounds().y, geometry ? 3.0f : 0.0f) << geometry;
+    }
+}
+
+TEST_F(TextLayoutFixture, FlippedGlyphsAndTheHalfTexelGrowOfUnpaddedFonts)
+{
+    TextRendering::CharacterInfo* f =
+        const_cast<TextRendering::CharacterInfo*>(font->GetImpl().FindGlyph('f', 0, 0, 1.0f, nullptr));
+    ASSERT_NE(f, nullptr);
+    f->flipped = true;
+    LayoutRun run(*font, "af", Settings(false));
+    // Normal: vertex 0 takes (u, v + h); flipped: (u + w, v), vertex 1 (u + w, v + h).
+    EXPECT_FLOAT_EQ(run.Vertex(0, 0).uv0.x, float('a') / 256.0f);
+    EXPECT_FLOAT_EQ(run.Vertex(0, 0).uv0.y, 1.0f);
+    EXPECT_FLOAT_EQ(run.Vertex(1, 0).uv0.x, float('f' + 1) / 256.0f);
+    EXPECT_FLOAT_EQ(run.Vertex(1, 0).uv0.y, 0.0f);
+    EXPECT_FLOAT_EQ(run.Vertex(1, 1).uv0.y, 1.0f);
+    EXPECT_FLOAT_EQ(run.Vertex(1, 2).uv0.x, float('f') / 256.0f);
+
+    // A font without padding around its glyphs grows each quad by half a unit and its uv
+    // rectangle by half a texel on every side, so filtering does not cut the glyph's edges.
+    Texture2D* texture = Make<Texture2D>();
+    ASSERT_TRUE(texture->Resize(256, 64, 4, false));
+    font->SetTextureReferenceInstanceID(texture->GetInstanceID());
+    for (int32_t padding : {1, 0})
+    {
+        SCOPED_TRACE(padding);
+        font->GetImpl().m_CharacterPadding = padding;
+        LayoutRun grown(*font, "a", Settings(false));
+        const float g = padding == 0 ? 0.5f : 0.0f;
+        EXPECT_FLOAT_EQ(grown.Vertex(0, 0).position.x, 1.0f - g);
+        EXPECT_FLOAT_EQ(grown.Vertex(0, 1).position.x, 9.0f + g);
+        EXPECT_FLOAT_EQ(grown.Vertex(0, 0).position.y, 3.0f - g);
+        EXPECT_FLOAT_EQ(grown.Vertex(0, 3).position.y, 17.0f + g);
+        EXPECT_FLOAT_EQ(grown.Vertex(0, 3).uv0.x, float('a') / 256.0f - g / 256.0f);
+        EXPECT_FLOAT_EQ(grown.Vertex(0, 1).uv0.x, float('a' + 1) / 256.0f + g / 256.0f);
+        EXPECT_FLOAT_EQ(grown.Vertex(0, 0).uv0.y, 1.0f + g / 64.0f);
+    }
 }

@@ -98,6 +98,17 @@ TEST_F(LegacyTextFixture, GUITextReportsAMissingBuiltinFontEachTimeAndItsMateria
     EXPECT_EQ(log.Count("Couldn't load default font!"), 0u);
     ASSERT_EQ(log.Levels().size(), 1u);
     EXPECT_EQ(log.Levels()[0], LogType_Log);
+
+    // A font of its own without any material: nothing is drawn, but the hit-test rectangle is
+    // still there.
+    FixedScreen screen;
+    SetScreenManager(&screen);
+    Font* plain = MakeStaticFont(16, Printable());
+    guiText->SetFontInstanceID(plain->GetInstanceID());
+    EXPECT_FALSE(guiText->GetFontAndMaterial(usedFont, usedMaterial));
+    EXPECT_EQ(usedFont, plain);
+    EXPECT_FLOAT_EQ(guiText->GetScreenRect().width, 40.0f);
+    SetScreenManager(nullptr);
 }
 
 TEST_F(LegacyTextFixture, PixelCorrectTextDrawsFromTheViewportPointInWholePixels)
@@ -116,6 +127,32 @@ TEST_F(LegacyTextFixture, PixelCorrectTextDrawsFromTheViewportPointInWholePixels
     EXPECT_FLOAT_EQ(world.MultiplyPoint3(Vector3f(0.0f, 10.0f, 0.0f)).y, 371.0f);
     // The projection maps the camera's pixels onto clip space.
     EXPECT_NEAR(projection.MultiplyPoint3(Vector3f(1024.0f, 768.0f, 0.0f)).x, 1.0f, 1e-5f);
+}
+
+TEST_F(LegacyTextFixture, InViewportUnitsThePixelScaleAndTheLossyScaleSizeTheText)
+{
+    GUIText* guiText = MakeGUIText("abcd");
+    guiText->SetFontInstanceID(font->GetInstanceID());
+    guiText->m_PixelCorrect = false;
+    guiText->m_Anchor = 4;
+    guiText->QueryTransform()->SetLocalScale(Vector3f(2.0f, 1.0f, 1.0f));
+    font->GetImpl().m_PixelScale = 0.1f;
+    TextMeshGenerator* generator = guiText->GetTextMeshGenerator(*font);
+    ASSERT_NE(generator, nullptr);
+    Matrix4x4f projection, world;
+    ASSERT_TRUE(guiText->GetDrawMatrices(Rectf(0.0f, 0.0f, 1024.0f, 768.0f), *font, *generator, projection, world));
+    const Rectf& b = generator->GetBounds();
+    // One layout unit is pixel scale x 0.05 of the viewport, times the lossy scale; y flips.
+    const Vector3f a = world.MultiplyPoint3(Vector3f(b.x, b.y, 0.0f));
+    const Vector3f c = world.MultiplyPoint3(Vector3f(b.x + b.width, b.y + b.height, 0.0f));
+    EXPECT_NEAR(c.x - a.x, b.width * 0.005f * 2.0f, 1e-5f);
+    EXPECT_NEAR(c.y - a.y, -b.height * 0.005f, 1e-5f);
+    // Anchor 4 centres the block on the viewport point.
+    EXPECT_NEAR((a.x + c.x) / 2.0f, 0.5f, 1e-5f);
+    EXPECT_NEAR((a.y + c.y) / 2.0f, 0.5f, 1e-5f);
+    // The projection spans the viewport 0 .. 1.
+    EXPECT_NEAR(projection.MultiplyPoint3(Vector3f(1.0f, 1.0f, 0.0f)).x, 1.0f, 1e-5f);
+    EXPECT_NEAR(projection.MultiplyPoint3(Vector3f(0.0f, 0.0f, 0.0f)).y, -1.0f, 1e-5f);
 }
 
 TEST_F(LegacyTextFixture, AnchorFourCentresTheBlockWhateverTheAlignment)
