@@ -7,6 +7,7 @@
 #include "api/math/Quaternion.h"
 #include "api/math/Random.h"
 #include "api/objects/Object.h"
+#include "api/time/YieldInstructions.h"
 #include "api/transforms/Transform.h"
 #include "cilnat/Registration.h"
 #include "game/actors/BossRoles.h"
@@ -493,6 +494,20 @@ TEST_F(DamageableTest, TheHitFlashEndsWhereItStartedInTheNormalColour)
     EXPECT_EQ(color.r, 0.2f);
     EXPECT_EQ(color.g, 0.4f);
     EXPECT_EQ(color.b, 0.6f);
+
+    // Walked by hand: three white looks, each 0.03 s after 0.03 s shaken right.
+    Ref<System::Collections::IEnumerator> flash = target->HitFlash();
+    int whites = 0;
+    float waited = 0.0f;
+    while (flash->MoveNext())
+    {
+        Ref<TolvaEngine::WaitForSeconds> wait = cilnat::As<TolvaEngine::WaitForSeconds>(flash->get_Current());
+        ASSERT_NE(wait.Object(), nullptr);
+        waited += wait->m_Seconds;
+        whites += target->spriteRenderer->get_color() == TolvaEngine::Color::get_white() ? 1 : 0;
+    }
+    EXPECT_EQ(whites, 3);
+    EXPECT_NEAR(waited, 6 * 0.03f, 1e-5f);
 }
 
 TEST_F(DamageableTest, TheDeathJitterEndsUnturnedWithZScaleZero)
