@@ -7,6 +7,7 @@
 #include "api/math/Quaternion.h"
 #include "api/math/Random.h"
 #include "api/objects/Object.h"
+#include "api/time/YieldInstructions.h"
 #include "api/transforms/Transform.h"
 #include "cilnat/Registration.h"
 #include "game/actors/BossRoles.h"
@@ -342,6 +343,97 @@ TEST_F(DamageableTest, AMessageOnlyObjectOnlyHearsOfItsDefeat)
     EXPECT_FALSE(messenger->IsInvoking(Str(Game::Text::kSpawnDeathDropsMethod)));
 }
 
+// The options of a death: the lift by half the body height needs both the convulsion and the
+// centring, a hit effect replaces the body's own unless it keeps it, and a body under a parent
+// tells the parent.
+TEST_F(DamageableTest, TheDeathsOptionsByTheTable)
+{
+    const struct
+    {
+        const char* name;
+        bool deathShake, centreOnDeath, keepOwnDeathEffect, withHitEffect, underParent;
+        float lift;
+        const char* effect;  // the effect shown with the drops
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"shaken and centred: lifted; the hit effect replaces its own", true, true, false, true, false, 8.0f, "Hit", {"OnDefeated"}},
+        {"keeping its own effect", true, true, true, true, false, 8.0f, "Burst", {"OnDefeated"}},
+        {"not centred: not lifted", true, false, false, false, false, 0.0f, "Burst", {"OnDefeated"}},
+        {"no convulsion: not lifted", false, true, false, false, false, 0.0f, "Burst", {"OnDefeated"}},
+        {"under a parent: the parent hears of it", true, true, false, false, true, 8.0f, "Burst", {"OnDefeated", "OnChildDefeated"}},
+    };
+    ForEachCase(cases, [&](const auto& c) {
+        Ref<Game::Damageable> target = NewDamageable();
+        target->deathShake = c.deathShake;
+        target->centreOnDeath = c.centreOnDeath;
+        target->keepOwnDeathEffect = c.keepOwnDeathEffect;
+        target->deathEffect = NewPrefab("Burst");
+        Ref<GameObject> hit = NewPrefab("Hit");
+        if (c.underParent)
+            target->get_transform()->set_parent(NewTarget("Holder", Vector3(0.0f, 0.0f, 0.0f)));
+        target->get_transform()->set_position(Vector3(3.0f, 4.0f, 0.0f));
+        ClearMessages();
+        const float start = CameraTestTime::Now();
+        target->Die(nullptr, c.withHitEffect ? hit : nullptr);
+        EXPECT_EQ(Messages(), c.messages);
+        EXPECT_EQ(target->get_transform()->get_position().y, 4.0f + c.lift);
+        // The convulsion squashes the body's depth at its first step.
+        EXPECT_EQ(target->get_transform()->get_localScale().z, c.deathShake ? 0.0f : 1.0f);
+        RunUntil(start + 0.52f);
+        EXPECT_EQ(Clones(c.effect), 1);
+        EXPECT_EQ(Clones(std::string(c.effect) == "Hit" ? "Burst" : "Hit"), 0);
+    });
+}
+
+// A body that carries a fragment lets it go at its death, thrown up with its simulation on; a
+// body that cannot die (already dying) still lets a fragment go.
+TEST_F(DamageableTest, ADeathReleasesTheCarriedFragmentUpward)
+{
+    const struct
+    {
+        const char* name;
+        bool canDie;
+    } cases[] = {{"a living body", true}, {"a body already dying", false}};
+    ForEachCase(cases, [&](const auto& c) {
+        Ref<Game::Damageable> target = NewDamageable();
+        target->deathEffect = NewPrefab("Burst");
+        target->canDie = c.canDie;
+        Ref<GameObject> held = NewPrefab("Fragment");
+        held->get_transform()->set_parent(target->get_transform());
+        Ref<Game::CollectibleFragment> fragment = held->AddComponent<Game::CollectibleFragment>();
+        fragment->body = held->GetComponent<TolvaEngine::Rigidbody2D>();
+        fragment->body->set_gravityScale(0.0f);
+        fragment->body->set_simulated(false);
+        held->SetActive(true);
+        target->carriedFragment = fragment;
+        target->Die(nullptr, nullptr);
+        EXPECT_EQ(held->get_transform()->get_parent().Object(), nullptr);
+        auto* native = static_cast<::GameObject*>(InstanceIDToLoadedObject(held->GetInstanceID()));
+        ::Rigidbody2D* body = native->QueryComponent<::Rigidbody2D>();
+        EXPECT_TRUE(body->GetSimulated());
+        EXPECT_EQ(fragment->body->get_velocity().x, 0.0f);
+        EXPECT_NEAR(fragment->body->get_velocity().y, 40.0f / body->GetMass(), 1e-3f);
+        EXPECT_EQ(target->isDead, c.canDie);
+    });
+}
+
+// The push logs itself and throws the body away from the source, measured from the body's
+// centre (half its height above its position).
+TEST_F(DamageableTest, APushThrowsTheBodyAwayFromTheSourceByTheForce)
+{
+    Ref<Game::Damageable> target = NewDamageable();
+    target->knockbackForce = 5.0f;
+    target->get_transform()->set_position(Vector3(10.0f, 20.0f, 0.0f));
+    // The centre is at (10, 28): the source 3 left and 4 below it.
+    Ref<TolvaEngine::Transform> source = NewTarget("Source", Vector3(7.0f, 24.0f, 0.0f));
+    target->PushAwayFrom(source->get_gameObject());
+    auto* native = static_cast<::GameObject*>(InstanceIDToLoadedObject(target->get_gameObject()->GetInstanceID()));
+    const float mass = native->QueryComponent<::Rigidbody2D>()->GetMass();
+    EXPECT_NEAR(target->body->get_velocity().x, 3.0f / mass, 1e-4f);
+    EXPECT_NEAR(target->body->get_velocity().y, 4.0f / mass, 1e-4f);
+    EXPECT_EQ(Logged(3), std::vector<std::string>{"Pushed away"});
+}
+
 TEST_F(DamageableTest, WithoutAHudADeadObjectsBarUpdateDoesNothing)
 {
     Ref<Game::Damageable> dead = NewDamageable();
@@ -402,6 +494,20 @@ TEST_F(DamageableTest, TheHitFlashEndsWhereItStartedInTheNormalColour)
     EXPECT_EQ(color.r, 0.2f);
     EXPECT_EQ(color.g, 0.4f);
     EXPECT_EQ(color.b, 0.6f);
+
+    // Walked by hand: three white looks, each 0.03 s after 0.03 s shaken right.
+    Ref<System::Collections::IEnumerator> flash = target->HitFlash();
+    int whites = 0;
+    float waited = 0.0f;
+    while (flash->MoveNext())
+    {
+        Ref<TolvaEngine::WaitForSeconds> wait = cilnat::As<TolvaEngine::WaitForSeconds>(flash->get_Current());
+        ASSERT_NE(wait.Object(), nullptr);
+        waited += wait->m_Seconds;
+        whites += target->spriteRenderer->get_color() == TolvaEngine::Color::get_white() ? 1 : 0;
+    }
+    EXPECT_EQ(whites, 3);
+    EXPECT_NEAR(waited, 6 * 0.03f, 1e-5f);
 }
 
 TEST_F(DamageableTest, TheDeathJitterEndsUnturnedWithZScaleZero)
@@ -413,6 +519,53 @@ TEST_F(DamageableTest, TheDeathJitterEndsUnturnedWithZScaleZero)
     const Vector3 angles = target->get_transform()->get_eulerAngles();
     EXPECT_EQ(angles.z, 0.0f);
     EXPECT_EQ(target->get_transform()->get_localScale().z, 0.0f);
+}
+
+// A hit with the knockback on throws the body away from the attacker: the first step moves it
+// the whole way (1.5 along x, the force along y; a body taller than 16 only sideways), the steps
+// shrink until half the death duration and then stop.
+TEST_F(DamageableTest, AKnockbackThrowsTheBodyAwayFromTheAttackerUntilHalfTheDeathDuration)
+{
+    const struct
+    {
+        const char* name;
+        float height;
+        bool knockbackOnHit;
+        Vector3 attacker;  // relative to the body's centre
+        Vector2 firstStep;
+    } cases[] = {
+        {"a short body along the way from the attacker", 16.0f, true, Vector3(-3, -4, 0), Vector2(0.9f, 1.6f)},
+        {"from the other side", 16.0f, true, Vector3(4, 3, 0), Vector2(-1.2f, -1.2f)},
+        {"a tall body only sideways", 20.0f, true, Vector3(-3, -4, 0), Vector2(0.9f, 0.0f)},
+        {"no knockback without the setting", 16.0f, false, Vector3(-3, -4, 0), Vector2(0.0f, 0.0f)},
+        {"an attacker at the centre gives no throw", 16.0f, true, Vector3(0, 0, 0), Vector2(0.0f, 0.0f)},
+    };
+    ForEachCase(cases, [&](const auto& c) {
+        Ref<Game::Damageable> target = NewDamageable(c.height);
+        target->flashOnHit = false;
+        target->knockbackForce = 2.0f;
+        target->knockbackOnHit = c.knockbackOnHit;
+        target->get_transform()->set_position(Vector3(10.0f, 20.0f, 0.0f));
+        const Vector3 centre(10.0f, 20.0f + c.height * 0.5f, 0.0f);
+        Ref<TolvaEngine::Transform> attacker = NewTarget("Attacker", centre + c.attacker);
+        const float start = CameraTestTime::Now();
+        target->TakeDamage(attacker->get_gameObject(), nullptr, 0.5f);
+        const Vector3 first = target->get_transform()->get_position();
+        EXPECT_NEAR(first.x - 10.0f, c.firstStep.x, 1e-4f);
+        EXPECT_NEAR(first.y - 20.0f, c.firstStep.y, 1e-4f);
+        RunUntil(start + 0.1f);
+        const Vector3 moving = target->get_transform()->get_position();
+        RunUntil(start + 0.3f);
+        const Vector3 settled = target->get_transform()->get_position();
+        RunUntil(start + 0.6f);
+        EXPECT_EQ(target->get_transform()->get_position(), settled);
+        const bool thrown = c.firstStep.x != 0.0f;
+        EXPECT_EQ(std::fabs(settled.x - 10.0f) > std::fabs(moving.x - 10.0f), thrown);
+        EXPECT_EQ(std::fabs(moving.x - 10.0f) > std::fabs(first.x - 10.0f), thrown);
+        auto* native = static_cast<::GameObject*>(InstanceIDToLoadedObject(target->get_gameObject()->GetInstanceID()));
+        EXPECT_TRUE(native->QueryComponent<::Rigidbody2D>()->GetSimulated());
+        EXPECT_EQ(target->health, 2.5f);
+    });
 }
 
 TEST_F(DamageableTest, TheLowHealthFlashPausesByHealth)

@@ -3,8 +3,10 @@
 
 #include <cmath>
 
+#include "api/math/Random.h"
 #include "api/objects/Object.h"
 #include "api/transforms/Transform.h"
+#include "game/actors/PlayerController.h"
 #include "game/flow/GameFlowManager.h"
 #include "game/level/CollectibleFragment.h"
 #include "game/level/DroppedPickup.h"
@@ -155,6 +157,140 @@ TEST_F(PickupTest, ReleasingNoContentsOnlyRemovesThePickup)
     Step();
     EXPECT_EQ(Clones("Content"), 0);
     EXPECT_EQ(InstanceIDToLoadedObject(id), nullptr);
+}
+
+// The player's body touching a lying pickup is paid its value through the flow manager, hears
+// the pickup sound and gets the pickup effect where it is; any other body gets nothing, and the
+// pickup itself stays either way.
+TEST_F(PickupTest, AContactWithThePlayerPaysSoundsAndLeavesTheEffect)
+{
+    const struct
+    {
+        const char* tag;
+        bool pays;
+    } cases[] = {{"Player", true}, {"Enemy", false}};
+    ForEachCase(cases, [&](const auto& c) {
+        OneShots().clear();
+        Ref<TolvaEngine::GameObject> flowObject = NewGameObject("Flow");
+        Ref<Game::GameFlowManager> flow = flowObject->AddComponent<Game::GameFlowManager>();
+        flow->Awake();
+        // The player's parts the contact uses; its controller does not wake.
+        Ref<TolvaEngine::GameObject> hero = NewBody("Hero");
+        hero->get_transform()->set_position(Vector3(30, 40, 0));
+        hero->set_tag(Str(c.tag));
+        Ref<Game::PlayerController> controller = hero->AddComponent<Game::PlayerController>();
+        controller->flowManager = flow;
+        controller->audioSource = hero->GetComponent<TolvaEngine::AudioSource>();
+        controller->collectClip = NewClip();
+        controller->pickupEffect = NewPrefab("Sparkle");
+        Ref<Game::DroppedPickup> pickup = NewPickup(Vector3(0, 0, 0), Vector3(1000, 0, 0));
+        pickup->player = controller;
+        pickup->value = 7;
+        const int32_t id = pickup->get_gameObject()->GetInstanceID();
+        pickup->OnCollisionEnter2D(CollisionWith(hero->GetComponent<TolvaEngine::BoxCollider2D>(), {}));
+        EXPECT_EQ(flow->coins, c.pays ? 7 : 0) << c.tag;
+        ASSERT_EQ(OneShots().size(), c.pays ? 1u : 0u) << c.tag;
+        if (c.pays)
+        {
+            EXPECT_EQ(OneShots()[0].volumeScale, 0.5f);
+            EXPECT_EQ(ClonesMadeAt("Sparkle"), std::vector<Vector3>{Vector3(30, 40, 0)});
+        }
+        else
+        {
+            EXPECT_EQ(Clones("Sparkle"), 0);
+        }
+        Step();
+        EXPECT_NE(InstanceIDToLoadedObject(id), nullptr) << c.tag;
+    });
+}
+
+// The launch sets the rise to the vertical speed plus the launch speed with no sideways speed,
+// and gives the whole lifetime again; a lying pickup goes when its time is out, an attracted
+// one does not count down.
+TEST_F(PickupTest, TheLaunchRisesAndRenewsTheLifetimeThatEndsOnlyALyingPickup)
+{
+    Ref<Game::DroppedPickup> pickup = NewPickup(Vector3(0, 0, 0), Vector3(1000, 0, 0));
+    EXPECT_EQ(pickup->body->get_velocity(), Vector2(0, 10));
+    pickup->body->set_velocity(Vector2(5, 3));
+    pickup->lifetime = 0.5f;
+    pickup->lifeLeft = 0.1f;
+    pickup->Relaunch();
+    EXPECT_EQ(pickup->body->get_velocity(), Vector2(0, 13));
+    EXPECT_EQ(pickup->lifeLeft, 0.5f);
+
+    const struct
+    {
+        bool attracted;
+        bool goes;
+    } cases[] = {{false, true}, {true, false}};
+    ForEachCase(cases, [&](const auto& c) {
+        // Attracted toward a target it never reaches in this time.
+        Ref<Game::DroppedPickup> lying = NewPickup(Vector3(0, 0, 0), Vector3(1000, 0, 0));
+        lying->lifetime = 0.5f;
+        lying->Relaunch();
+        lying->attracted = c.attracted;
+        lying->flySpeed = 0.0f;
+        const int32_t id = lying->get_gameObject()->GetInstanceID();
+        int frames = 0;
+        for (; frames < 40 && InstanceIDToLoadedObject(id) != nullptr; ++frames)
+        {
+            lying->Update();
+            Step();
+        }
+        EXPECT_EQ(InstanceIDToLoadedObject(id) == nullptr, c.goes) << c.attracted;
+        if (c.goes)
+        {
+            // 0.5 s of 0.02 s frames, within a frame of float steps.
+            EXPECT_NEAR(frames, 25, 1);
+        }
+    });
+}
+
+// The release spawns as many of the contents as its count, each drawn from the list, where the
+// pickup is, and then removes the pickup.
+TEST_F(PickupTest, ReleasingContentsSpawnsTheCountDrawnFromTheList)
+{
+    Ref<Game::DroppedPickup> pickup = NewPickup(Vector3(4, 6, 0), Vector3(1000, 0, 0));
+    pickup->contents = cilnat::Array<Ref<TolvaEngine::GameObject>>::New(2);
+    (*pickup->contents)[0] = NewPrefab("Coin");
+    (*pickup->contents)[1] = NewPrefab("Gem");
+    pickup->contentsCount = 5;
+    Seed(9);
+    int gems = 0;
+    for (int i = 0; i < 5; ++i)
+        gems += TolvaEngine::Random::Range(0, 2);
+    Seed(9);
+    const int32_t id = pickup->get_gameObject()->GetInstanceID();
+    pickup->ReleaseContents();
+    EXPECT_EQ(Clones("Gem"), gems);
+    EXPECT_EQ(Clones("Coin"), 5 - gems);
+    for (const char* name : {"Coin", "Gem"})
+        for (const Vector3& at : ClonesMadeAt(name))
+            EXPECT_EQ(at, Vector3(4, 6, 0)) << name;
+    Step();
+    EXPECT_EQ(InstanceIDToLoadedObject(id), nullptr);
+}
+
+// The move eases the pickup onto its point over a second of smoothed frame time, logging its
+// progress each frame and slowing its animation from 4 toward 0.5, with the arrival call due
+// as it ends.
+TEST_F(PickupTest, TheMoveEasesOntoItsPointInASecondAndCallsTheArrival)
+{
+    Ref<Game::DroppedPickup> pickup = NewPickup(Vector3(10, 0, 0), Vector3(1000, 0, 0));
+    pickup->animator = pickup->GetComponent<TolvaEngine::Animator>();
+    pickup->body->set_simulated(false);
+    const float start = CameraTestTime::Now();
+    pickup->StartCoroutine(pickup->PickupMoveTo(0, 10, 0));
+    EXPECT_TRUE(pickup->IsInvoking(Str(Game::Text::kPickupArrivalMethod)));
+    EXPECT_NEAR(AnimatorRecordOf(pickup->animator.Get()).speed, 0.02f * -3.5f + 4.0f, 1e-4f);
+    RunUntil(start + 0.5f);
+    const Vector3 halfWay = At(pickup);
+    // Eased: well over half of the way in half the time.
+    EXPECT_GT(Vector3::Distance(halfWay, Vector3(10, 0, 0)), 0.6f * Vector3::Distance(Vector3(0, 10, 0), Vector3(10, 0, 0)));
+    RunUntil(start + 0.98f);
+    EXPECT_FALSE(Logged(3).empty());
+    EXPECT_NEAR(Vector3::Distance(At(pickup), Vector3(0, 10, 0)), 0.0f, 0.05f);
+    EXPECT_NEAR(AnimatorRecordOf(pickup->animator.Get()).speed, 0.5f, 0.1f);
 }
 
 // ---- Fragments -----------------------------------------------------------------------------------

@@ -7,7 +7,12 @@
 
 #include "api/math/Random.h"
 #include "api/objects/Object.h"
+#include "api/rendering/Sprite.h"
+#include "api/time/YieldInstructions.h"
 #include "api/transforms/Transform.h"
+#include "graphics/renderer/Renderer.h"
+#include "graphics/sprites/Sprite.h"
+#include "scripting/runtime/ScriptingWrappers.h"
 
 namespace GameTests
 {
@@ -21,7 +26,24 @@ class ProjectileTest : public ShotTest
 public:
     // One frame, for the cases of a table.
     void Frame() { Step(); }
+
+    // A sprite with an engine object behind it, so that a renderer can hold it.
+    Ref<TolvaEngine::Sprite> NewEngineSprite()
+    {
+        auto* native = static_cast<::Sprite*>(::Object::Produce(TypeOf<::Sprite>(), TypeOf<::Sprite>(), 0, kMemTest, kCreateObjectDefault));
+        m_Made.push_back(native->GetInstanceID());
+        return Ref<TolvaEngine::Sprite>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(native)));
+    }
 };
+
+// The sprite's instance ID, 0 for none.
+int32_t IdOf(const Ref<TolvaEngine::Sprite>& sprite) { return sprite == nullptr ? 0 : sprite->GetInstanceID(); }
+
+// Whether the renderer draws.
+bool Shown(const Ref<TolvaEngine::Renderer>& renderer)
+{
+    return static_cast<::Renderer*>(InstanceIDToLoadedObject(renderer->GetInstanceID()))->GetEnabled();
+}
 
 // The volumes of the one-shots played, in order.
 std::vector<float> ProjectileVolumes()
@@ -232,4 +254,222 @@ TEST_F(ProjectileTest, TheVerticalLaunchIsDrawnOnlyWithAnUpperBound)
         }
     });
 }
+// A break on the ground or on an ordinary enemy: the broken look (the high sprite when more above
+// than beside what it hit, else the low one; a break state instead when it names one), the
+// break sound while in sight, one debris or a mirrored pair, and the projectile stopped, shut
+// and due to run its after-break call.
+TEST_F(ProjectileTest, ABreakShowsItsBrokenLookScattersDebrisAndStops)
+{
+    enum Look { Unchanged, High, Low };
+    const struct
+    {
+        const char* name;
+        const char* tag;
+        Vector3 other;
+        const char* breakState;
+        bool withLow, inSight;
+        int32_t debrisMode;
+        Look look;
+        int shards;
+    } cases[] = {
+        {"hit from above: the high sprite", "Ground", Vector3(0, -20, 0), "", true, true, 0, High, 2},
+        {"hit from the side: the low sprite", "Ground", Vector3(-20, 0, 0), "", true, true, 0, Low, 2},
+        {"no low sprite: always the high one", "Ground", Vector3(-20, 0, 0), "", false, true, 0, High, 2},
+        {"a break state instead of the sprites", "Ground", Vector3(0, -20, 0), "Shatter", true, true, 0, Unchanged, 2},
+        {"an ordinary enemy breaks it too; one debris; silent out of sight", "Foe", Vector3(0, -20, 0), "", true, false, 1, High, 1},
+    };
+    ForEachCase(cases, [&](const auto& c) {
+        OneShots().clear();
+        PlayedStates().clear();
+        Ref<TolvaEngine::Sprite> high = NewEngineSprite();
+        Ref<TolvaEngine::Sprite> low = NewEngineSprite();
+        Ref<GameObject> shard = NewPrefab("Shard");
+        Ref<TolvaEngine::AudioClip> clip = NewClip();
+        Ref<TolvaEngine::BoxCollider2D> other = NewTagged("Other", c.tag, Vector3(100, 100, 0) + c.other);
+        Ref<Projectile> p = NewProjectile("Rock", Vector3(100, 100, 0), [&](Projectile& q) {
+            q.breakOnImpact = true;
+            q.breakSpriteHigh = high;
+            q.breakSpriteLow = c.withLow ? low : nullptr;
+            q.breakState = Str(c.breakState);
+            q.debrisPrefab = shard;
+            q.debrisMode = c.debrisMode;
+            q.breakSound = clip;
+            q.speed = 5.0f;
+            q.driftSpeed = 3.0f;
+        });
+        p->Start();
+        const int32_t before = IdOf(p->spriteRenderer->get_sprite());
+        if (!c.inSight)
+            p->OnBecameInvisible();
+        p->OnCollisionEnter2D(CollisionWith(other));
+        EXPECT_EQ(IdOf(p->spriteRenderer->get_sprite()), c.look == High ? IdOf(high) : c.look == Low ? IdOf(low) : before);
+        // The sprites replace the animation; a break state plays on it.
+        EXPECT_EQ(p->animator->get_enabled(), c.look == Unchanged);
+        EXPECT_EQ(StatesOf(p->animator), c.look == Unchanged ? std::vector<int32_t>{Hash("Shatter")} : std::vector<int32_t>{});
+        EXPECT_EQ(ProjectileVolumes(), c.inSight ? std::vector<float>{0.35f} : std::vector<float>{});
+        EXPECT_EQ(Clones("Shard"), c.shards);
+        EXPECT_FALSE(Simulated(p));
+        EXPECT_FALSE(ColliderEnabled(p));
+        EXPECT_TRUE(p->body->get_isKinematic());
+        EXPECT_EQ(p->speed, 0.0f);
+        EXPECT_EQ(p->driftSpeed, 0.0f);
+        EXPECT_TRUE(p->IsInvoking(Str("ExplodeIfNamed")));
+    });
+}
+
+// The explosion leaves its effect where the projectile is and goes; the after-break call
+// explodes only the self-exploding kind.
+TEST_F(ProjectileTest, AnExplosionLeavesItsEffectAndOnlyTheSelfExplodingKindExplodesByName)
+{
+    const struct
+    {
+        const char* name;
+        bool byName;
+        bool explodes;
+    } cases[] = {
+        {"Rock", false, true},
+        {"Rock", true, false},
+        {"SelfExplodingProjectile", true, true},
+    };
+    ForEachCase(cases, [&](const auto& c) {
+        Ref<GameObject> dust = NewPrefab("Dust");
+        Ref<Projectile> p = NewProjectile(c.name, Vector3(7, 9, 0), [&](Projectile& q) { q.explosionEffect = dust; });
+        p->Start();
+        const int32_t id = p->get_gameObject()->GetInstanceID();
+        if (c.byName)
+            p->ExplodeIfNamed();
+        else
+            p->Explode();
+        ASSERT_EQ(Clones("Dust"), c.explodes ? 1 : 0) << c.name;
+        if (c.explodes)
+        {
+            EXPECT_EQ(ClonesMadeAt("Dust")[0], Vector3(7, 9, 0));
+        }
+        Step();
+        EXPECT_EQ(Gone(id), c.explodes) << c.name;
+    });
+}
+
+// The reset the explosion makes puts the projectile back as it started: its bounces, fuse and
+// speeds, its look, its facing (a left-facing one turns right) and its body and collider.
+TEST_F(ProjectileTest, TheResetRestoresTheStart)
+{
+    Ref<Projectile> p = NewProjectile("Rock", Vector3(7, 9, 0), [&](Projectile& q) {
+        q.bounces = 2;
+        q.fuseTime = 1.5f;
+        q.speed = 4.0f;
+        q.driftSpeed = 6.0f;
+    });
+    p->Start();
+    const TolvaEngine::Color normal = p->spriteRenderer->get_color();
+    // Worn by its flight: bounced, burnt down, stopped, turned, tinted, hidden and shut.
+    p->bounces = 0;
+    p->fuseTime = 0.2f;
+    p->speed = 0.0f;
+    p->driftSpeed = 0.0f;
+    p->get_transform()->set_localScale(Vector3(-1, 2, 3));
+    p->spriteRenderer->set_color(TolvaEngine::Color(1, 0, 0, 1));
+    p->spriteRenderer->set_enabled(false);
+    p->MakeKinematic();
+    p->DisableCollider();
+    ASSERT_TRUE(p->body->get_isKinematic());
+    ASSERT_FALSE(ColliderEnabled(p));
+    p->ResetState();
+    EXPECT_EQ(p->bounces, 2);
+    EXPECT_EQ(p->fuseTime, 1.5f);
+    EXPECT_EQ(p->speed, 4.0f);
+    EXPECT_EQ(p->driftSpeed, 6.0f);
+    EXPECT_EQ(p->get_transform()->get_localScale(), Vector3(1, 2, 3));
+    EXPECT_TRUE(p->spriteRenderer->get_color() == normal);
+    EXPECT_TRUE(Shown(p->spriteRenderer));
+    EXPECT_FALSE(p->body->get_isKinematic());
+    EXPECT_TRUE(ColliderEnabled(p));
+}
+
+// The drift moves up by the drift speed and back by the speed (forward when facing left); the
+// drifting kind plays its end state once its fuse is out. The event sound plays only in sight.
+TEST_F(ProjectileTest, TheDriftAndTheEventSound)
+{
+    const struct
+    {
+        const char* name;
+        float scaleX, fuseTime;
+        float dx;
+        bool ended;
+    } cases[] = {
+        {"Rock", 1.0f, 0.0f, -0.1f, false},
+        {"Rock", -1.0f, 0.0f, 0.1f, false},
+        {"DriftingProjectile", 1.0f, 1.0f, -0.1f, false},
+        {"DriftingProjectile", 1.0f, 0.0f, -0.1f, true},
+    };
+    ForEachCase(cases, [&](const auto& c) {
+        PlayedStates().clear();
+        Ref<Projectile> p = NewProjectile(c.name, Vector3(0, 0, 0), [&](Projectile& q) {
+            q.drift = true;
+            q.speed = 5.0f;
+            q.driftSpeed = 10.0f;
+            q.fuseTime = c.fuseTime;
+        });
+        p->get_transform()->set_localScale(Vector3(c.scaleX, 1, 1));
+        p->Start();
+        p->Update();
+        EXPECT_NEAR(p->get_transform()->get_position().x, c.dx, 1e-5f) << c.name;
+        EXPECT_NEAR(p->get_transform()->get_position().y, 0.2f, 1e-5f) << c.name;
+        EXPECT_EQ(StatesOf(p->animator), c.ended ? std::vector<int32_t>{Hash("DriftEnd")} : std::vector<int32_t>{}) << c.name;
+    });
+    OneShots().clear();
+    Ref<Projectile> p = NewProjectile("Rock", Vector3(0, 0, 0), [&](Projectile& q) { q.eventSound = NewClip(); });
+    p->PlayEventSound();
+    p->OnBecameInvisible();
+    p->PlayEventSound();
+    p->OnBecameVisible();
+    p->PlayEventSound();
+    EXPECT_EQ(ProjectileVolumes(), (std::vector<float>{0.5f, 0.5f}));
+}
+
+// A random direction is two draws in [-1, 1]; a blink delay starts the blink, which waits the
+// delay and then hides and shows the sprite 100 times, 0.1 s each, ending shown.
+TEST_F(ProjectileTest, ARandomDirectionAndTheBlink)
+{
+    Seed(3);
+    const float a = TolvaEngine::Random::Range(-1.0f, 1.0f);
+    const float b = TolvaEngine::Random::Range(-1.0f, 1.0f);
+    Ref<Projectile> drawn = NewProjectile("Rock", Vector3(0, 0, 0), [](Projectile& q) { q.randomDirection = true; });
+    Seed(3);
+    drawn->Start();
+    EXPECT_EQ(drawn->direction, Vector2(a, b));
+
+    Ref<Projectile> p = NewProjectile("Rock", Vector3(0, 0, 0), [](Projectile& q) { q.blinkDelay = 0.2f; });
+    const float start = CameraTestTime::Now();
+    p->Start();
+    bool hiddenEarly = false, hiddenLater = false;
+    while (CameraTestTime::Now() < start + 0.35f)
+    {
+        Step();
+        const bool hidden = !Shown(p->spriteRenderer);
+        if (CameraTestTime::Now() < start + 0.19f)
+            hiddenEarly = hiddenEarly || hidden;
+        else
+            hiddenLater = hiddenLater || hidden;
+    }
+    EXPECT_FALSE(hiddenEarly);
+    EXPECT_TRUE(hiddenLater);
+
+    // Walked by hand from a shown sprite, each wait counted.
+    p->spriteRenderer->set_enabled(true);
+    Ref<System::Collections::IEnumerator> blink = p->ProjectileBlink();
+    float waited = 0.0f;
+    int hides = 0;
+    while (blink->MoveNext())
+    {
+        Ref<TolvaEngine::WaitForSeconds> wait = cilnat::As<TolvaEngine::WaitForSeconds>(blink->get_Current());
+        ASSERT_NE(wait.Object(), nullptr);
+        waited += wait->m_Seconds;
+        hides += Shown(p->spriteRenderer) ? 0 : 1;
+    }
+    EXPECT_EQ(hides, 100);
+    EXPECT_NEAR(waited, 0.2f + 100 * 0.2f, 1e-3f);
+    EXPECT_TRUE(Shown(p->spriteRenderer));
+}
+
 } // namespace GameTests

@@ -124,4 +124,12 @@ TEST_F(CameraBoundaryTest, APerspectiveCameraLaysTheRaysOnThePlaneDepthAhead)
     camera->set_Zoom(1.5f);
     EXPECT_FLOAT_EQ(camera->depth, 15.0f);
 }
+// Before it wakes a follow camera has no rays to probe with: a correction raises.
+TEST_F(CameraBoundaryTest, ACorrectionBeforeTheRaysAreBuiltRaises)
+{
+    Ref<TolvaEngine::GameObject> go = NewCameraObject(Vector3(0, 0, -10));
+    Ref<FollowCamera2D> camera = go->AddComponent<FollowCamera2D>();
+    camera->boundaryLayers.m_Mask = 1 << kBoundaryLayer;
+    EXPECT_EQ(EngineTests::Catch([&] { camera->BoundaryCorrection(Vector3(0, 0, -10)); }).className, "System.NullReferenceException");
+}
 } // namespace GameTests

@@ -170,6 +170,20 @@ TEST_F(BlockTest, ABreakShakesTheCameraAndScattersThirteenPiecesInFiveWaves)
     EXPECT_EQ(OneShots().size(), 1u);
 }
 
+// A main camera without its shake stops the break at its first step: no debris and no sound.
+TEST_F(BlockTest, ABreakWithoutTheCameraShakeStopsBeforeTheDebrisAndTheSound)
+{
+    Ref<GameObject> camera = NewCameraObject(Vector3(0, 0, -10));
+    camera->SetActive(true);
+    Ref<BreakableBlock> block = NewBlock(Vector3(0, 0, 0));
+    const std::string raised = EngineTests::Catch([&] { block->Break(); }).className;
+    EXPECT_EQ(raised, "System.NullReferenceException");
+    for (int frame = 0; frame < 5; ++frame)
+        Step();
+    EXPECT_EQ(ClonesMadeAt("DebrisA").size() + ClonesMadeAt("DebrisB").size() + ClonesMadeAt("DebrisC").size(), 0u);
+    EXPECT_TRUE(OneShots().empty());
+}
+
 TEST_F(BlockTest, ASplitBreakableSplitsOnThePlayerAndTheGroundOnly)
 {
     const struct
