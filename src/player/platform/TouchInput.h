@@ -59,6 +59,8 @@ public:
     virtual void SetMultipleTouchEnabled(bool enabled) = 0;
     // The last acceleration sample (x, y, z); zero before the first.
     virtual Vector3f GetAcceleration() = 0;
+    // Whether a mouse is attached; a touch device has none.
+    virtual bool IsMousePresent() { return false; }
 };
 
 class NullTouchInput : public TouchInput

@@ -109,6 +109,7 @@ void SetHideHomeIndicatorOverride(bool hide)
 {
     gHasHideHomeIndicatorOverride = true;
     gHideHomeIndicatorOverride = hide;
+    GetShellNeighbours().HideHomeIndicatorChanged();
 }
 
 int32_t GetDeferredSystemGestureEdges()
@@ -120,6 +121,7 @@ void SetDeferredSystemGestureEdgesOverride(int32_t edges)
 {
     gHasGestureEdgesOverride = true;
     gGestureEdgesOverride = edges;
+    GetShellNeighbours().DeferSystemGesturesChanged();
 }
 
 void GetAdvertisingInfo(AdvertisingInfo& out)

@@ -44,6 +44,8 @@ class PlayerNeighbours final : public NullShellNeighbours
 {
 public:
     void RefreshEnabledOrientations() override { TolvaRefreshEnabledOrientations(); }
+    void HideHomeIndicatorChanged() override { TolvaNotifyHideHomeButtonChange(); }
+    void DeferSystemGesturesChanged() override { TolvaNotifyDeferSystemGesturesChange(); }
     void FireDisplayListChanged() override { ::FireDisplayListChanged(); }
     void ShowKeyboard() override { TolvaKeyboardShow(); }
     void StartKeyboardReorientation() override { KeyboardDelegate::StartReorientation(); }

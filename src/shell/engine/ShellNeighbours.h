@@ -27,6 +27,10 @@ public:
     virtual void CamerasScreenSizeChanged() = 0;
     virtual bool GetHideHomeIndicatorSetting() = 0;
     virtual int32_t GetDeferredSystemGestureEdgesSetting() = 0;
+    // A script set the home-indicator or deferred-gesture value: the view controllers must ask
+    // for it again, or the change shows only after the next rotation.
+    virtual void HideHomeIndicatorChanged() {}
+    virtual void DeferSystemGesturesChanged() {}
     // Connected game controllers, and the name of one written into the buffer (cut to its
     // size, always terminated).
     virtual int32_t GetJoystickCount() = 0;

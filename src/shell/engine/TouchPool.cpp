@@ -195,6 +195,7 @@ public:
     bool IsMultipleTouchEnabled() override { return ::IsMultipleTouchEnabled(); }
     void SetMultipleTouchEnabled(bool enabled) override { ::SetMultipleTouchEnabled(enabled); }
     Vector3f GetAcceleration() override { return GetLastAcceleration(); }
+    bool IsMousePresent() override { return ::IsMousePresent(); }
 };
 ShellTouchInput gShellTouchInput;
 } // namespace

@@ -28,7 +28,9 @@ public:
     bool IsMultipleTouchEnabled() override { return multiTouch; }
     void SetMultipleTouchEnabled(bool enabled) override { multiTouch = enabled; }
     Vector3f GetAcceleration() override { return Vector3f(0.5f, -1, 0.25f); }
+    bool IsMousePresent() override { return mouse; }
     bool multiTouch = false;
+    bool mouse = false;
     // More than the two records it can give: a slot it counts but cannot copy.
     uint32_t count = 2;
 };
@@ -102,6 +104,10 @@ TEST_F(TouchAndDisplayBindings, MultiTouchAndAccelerationReachTheTouchInput)
     EXPECT_EQ(acceleration.x, 0.5f);
     EXPECT_EQ(acceleration.y, -1.0f);
     EXPECT_EQ(acceleration.z, 0.25f);
+    auto mousePresent = Binding<bool()>("TolvaEngine.Input::get_mousePresent()");
+    EXPECT_FALSE(mousePresent());
+    touches.mouse = true;
+    EXPECT_TRUE(mousePresent()) << "the touch input answers";
 }
 
 TEST_F(TouchAndDisplayBindings, DisplaySizesComeFromTheShellByTheNativeKey)

@@ -1,14 +1,17 @@
 // The application controller's life cycle: launch and the deferred start, the lines each
 // callback prints, pause on resign by the background behaviour, resume on becoming active,
-// quit with a quit handler, open-URL notices and an engine that has ended.
+// quit with a quit handler, open-URL notices, received local notifications and an engine
+// that has ended.
 #include "shell/app/AppControllerTestSupport.h"
 
 #include "apple/Device.h"
 #include "apple/DisplayLink.h"
+#include "apple/LocalNotification.h"
 #include "apple/NotificationCenter.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "graphics/textures/ImmediateDraws.h"
 #include "shell/device/DeviceInformation.h"
+#include "shell/engine/NotificationRecords.h"
 #include "shell/engine/RenderingSurfaceBridge.h"
 #include "support/LogCapture.h"
 
@@ -40,6 +43,26 @@ TEST_F(AppControllerTest, TwoBecomeActiveNoticesBeforeTheDeferredStartScheduleIt
     controller->StartTolva();
     EXPECT_TRUE(log.Contains("[TolvaAppController startTolva:] called after Tolva has been initialized")) << log.Text();
     EXPECT_EQ(6u, RecordedEvents().size()) << "a second start starts nothing";
+}
+
+TEST_F(AppControllerTest, ALaunchFromANotificationAndItsDeliveryKeepTwoRecords)
+{
+    ClearReceivedLocalNotificationsForTests();
+    PropertyList body = PropertyList::MakeDictionary();
+    body.Set("alertBody", PropertyList::String("The harvest is in"));
+    PropertyList options = PropertyList::MakeDictionary();
+    options.Set("UIApplicationLaunchOptionsLocalNotificationKey", body);
+    Printed([&] { EXPECT_TRUE(controller->DidFinishLaunching(options)); });
+    ASSERT_EQ(GetReceivedLocalNotificationCount(), 1u);
+    controller->DidReceiveLocalNotification(LocalNotification(body));
+    ASSERT_EQ(GetReceivedLocalNotificationCount(), 2u);
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        const LocalNotificationRecord* record = GetReceivedLocalNotification(i);
+        ASSERT_NE(record->notification, nullptr) << i;
+        EXPECT_EQ(record->notification->Get("alertBody")->AsString(), "The harvest is in") << i;
+    }
+    ClearReceivedLocalNotificationsForTests();
 }
 
 TEST_F(AppControllerTest, EachCallbackPrintsItsLineAndReachesTheEngine)

@@ -4,6 +4,7 @@
 #include "apple/NotificationCenter.h"
 #include "shell/view/TolvaViewControllers.h"
 #include "shell/app/AppControllerTestSupport.h"
+#include "shell/engine/ShellDevices.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -192,5 +193,23 @@ TEST_F(ViewHandling, RotationsReachTheRenderingViewAndTheHomeIndicatorNoticesEve
         EXPECT_EQ(c->GetGestureUpdates(), 1);
     });
     EXPECT_EQ(controllers, 2); // portrait and the auto-rotating one
+}
+
+TEST_F(ViewHandling, AScriptChangeOfTheHomeIndicatorOrDeferredGesturesReachesEveryController)
+{
+    LaunchAndStart();
+    // The player's own neighbours carry a changed value to the application controller.
+    InstallShellDevices();
+    SetHideHomeIndicatorOverride(true);
+    SetDeferredSystemGestureEdgesOverride(1 | 4);
+    int controllers = 0;
+    controller->ExecuteForEveryViewController([&controllers](UIViewController* c) {
+        ++controllers;
+        EXPECT_EQ(c->GetHomeIndicatorUpdates(), 1);
+        EXPECT_EQ(c->GetGestureUpdates(), 1);
+    });
+    EXPECT_GT(controllers, 0);
+    RemoveShellDevices();
+    SetShellNeighbours(&neighbours);
 }
 } // namespace

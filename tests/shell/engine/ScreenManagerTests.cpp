@@ -25,6 +25,8 @@ public:
     void CamerasScreenSizeChanged() override { calls.push_back("cameras"); }
     bool GetHideHomeIndicatorSetting() override { return true; }
     int32_t GetDeferredSystemGestureEdgesSetting() override { return 15; }
+    void HideHomeIndicatorChanged() override { calls.push_back("home indicator"); }
+    void DeferSystemGesturesChanged() override { calls.push_back("gestures"); }
 
     std::vector<std::string> calls;
     bool hasDevice = false;
@@ -210,9 +212,11 @@ TEST_F(ScreenManagerTest, SafeAreaSizeOverridesAndNeighbours)
     EXPECT_TRUE(GetHideHomeIndicator());
     SetHideHomeIndicatorOverride(false);
     EXPECT_FALSE(GetHideHomeIndicator());
+    EXPECT_EQ(neighbours.calls.back(), "home indicator");
     EXPECT_EQ(GetDeferredSystemGestureEdges(), 15);
     SetDeferredSystemGestureEdgesOverride(4);
     EXPECT_EQ(GetDeferredSystemGestureEdges(), 4);
+    EXPECT_EQ(neighbours.calls.back(), "gestures");
 
     AdvertisingInfo info;
     info.identifier = "stale";

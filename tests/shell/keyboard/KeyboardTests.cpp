@@ -84,6 +84,47 @@ TEST_F(Keyboard, TouchesOnTheToolbarsAreTheKeyboardsAndNotTheEngines)
     ShutdownTouchInput();
 }
 
+TEST_F(Keyboard, AViewMeasuredInTheMainViewReportsMainViewLocationsAndModesReplaceEachOther)
+{
+    InitTouchInput();
+    Retained<UIView> bar = MakeRetained<UIView>(geom::Rect{{20, 30}, {50, 10}});
+    main->AddSubview(bar.Get());
+    struct Case
+    {
+        int32_t mode;
+        uint32_t published;
+        float rawX, rawY;
+    };
+    // Mode 1 measures in the main view; any other mode but 0 takes the view out of both sets.
+    const Case cases[] = {{1, 1, 30, 35}, {2, 1, 10, 5}, {0, 0, 0, 0}, {1, 1, 30, 35}};
+    double time = 1.0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        SetViewTouchProcessing(bar.Get(), c.mode);
+        Retained<UITouch> touch = MakeRetained<UITouch>(bar.Get());
+        touch->Update(UITouch::kBegan, geom::Point{10, 5}, time);
+        TouchSet all{touch};
+        ProcessTouchSet(TouchSet{touch}, &all);
+        UpdateTouchFrame();
+        ASSERT_EQ(GetTouchCount(), c.published);
+        if (c.published != 0)
+        {
+            Touch taken;
+            ASSERT_TRUE(GetTouch(0, taken));
+            EXPECT_EQ(taken.rawPosition.x, c.rawX);
+            EXPECT_EQ(taken.rawPosition.y, c.rawY);
+        }
+        touch->Update(UITouch::kEnded, geom::Point{10, 5}, time + 0.1);
+        ProcessTouchSet(TouchSet{touch}, &all);
+        UpdateTouchFrame();
+        UpdateTouchFrame();
+        time += 1.0;
+    }
+    bar->RemoveFromSuperview();
+    ShutdownTouchInput();
+}
+
 TEST_F(Keyboard, EntryPointsAnswerNothingWithoutTheDelegate)
 {
     KeyboardDelegate::DestroyForTests();

@@ -118,6 +118,70 @@ TEST_F(LaunchSplash, ANonOrientablePhoneSplashWithBothKindsKeepsOnlyPortraitAndU
     EXPECT_EQ(SplashScreen::Instance()->GetImageView(), nullptr);
 }
 
+TEST_F(LaunchSplash, TheSplashSettingsFollowSystemIdiomAndLaunchNib)
+{
+    struct Case
+    {
+        const char* system;
+        int idiom;
+        std::vector<const char*> orientations;
+        const char* storyboardName;
+        bool orientable, usesLaunchNib;
+        int32_t fixedOrientation;
+        uint32_t supported;
+    };
+    const char* P = "UIInterfaceOrientationPortrait";
+    const char* R = "UIInterfaceOrientationLandscapeRight";
+    const char* L = "UIInterfaceOrientationLandscapeLeft";
+    const Case cases[] = {
+        // A phone before 11.0 on a 667-point screen keeps one orientation.
+        {"10.3", 0, {L}, "LaunchScreen-iPhone", false, true, 4, 16u},
+        {"10.3", 0, {L, R}, "LaunchScreen-iPhone", false, true, 3, 8u},
+        {"10.3", 0, {P, R}, "LaunchScreen-iPhone", false, true, 1, 2u},
+        {"10.3", 0, {L}, nullptr, false, false, 1, 16u},
+        {"7.1", 0, {R}, "LaunchScreen-iPhone", false, false, 1, 8u},
+        // A pad, or any device from 11.0, rotates and keeps every orientation.
+        {"10.3", 1, {L}, "LaunchScreen-iPad", true, true, 3, 16u},
+        {"10.3", 1, {P, L}, "LaunchScreen-iPhone", true, false, 1, 18u},
+        {"11.2", 0, {P, R, L}, "LaunchScreen-iPhone", true, true, 1, 26u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.system) + " idiom " + std::to_string(c.idiom) + " " + std::to_string(c.supported));
+        HideSplashScreen();
+        FillSystemVersionFlags(c.system);
+        Device::SetSystemVersion(c.system);
+        Device::SetUserInterfaceIdiom(c.idiom);
+        PropertyList info = PropertyList::MakeDictionary();
+        PropertyList list = PropertyList::MakeArray();
+        for (const char* o : c.orientations)
+            list.MutableArray().push_back(PropertyList::String(o));
+        info.Set("UISupportedInterfaceOrientations", list);
+        if (c.storyboardName != nullptr)
+            info.Set("UILaunchStoryboardName", PropertyList::String(c.storyboardName));
+        WriteInfoPlist(info);
+        ResetShell();
+        ShowSplashScreen(window.Get());
+        const SplashSettings& s = GetSplashSettings();
+        EXPECT_EQ(s.orientable, c.orientable);
+        EXPECT_EQ(s.usesLaunchNib, c.usesLaunchNib);
+        EXPECT_EQ(s.fixedOrientation, c.fixedOrientation);
+        ASSERT_NE(SplashScreenController::Instance(), nullptr);
+        EXPECT_EQ(SplashScreenController::Instance()->SupportedInterfaceOrientations(), c.supported);
+    }
+}
+
+TEST_F(LaunchSplash, AnAssetCatalogLaunchImageComesBeforeTheBundleFile)
+{
+    // The headless screen is 667 x 375 points: the catalog image is named for that height.
+    WriteInfo({"UIInterfaceOrientationPortrait"});
+    WriteBundleFile("Assets/LaunchImage~667h.png", "image");
+    WriteBundleFile("LaunchImage-800-Portrait-667h@2x.png", "image");
+    ShowSplashScreen(window.Get());
+    ASSERT_NE(SplashScreen::Instance()->GetImageView(), nullptr);
+    EXPECT_EQ(SplashScreen::Instance()->GetImageView()->GetImage(), BundlePath() + "/Assets/LaunchImage~667h.png");
+}
+
 TEST_F(LaunchSplash, OnlyAStyleOfZeroOrMoreShowsOneIndicator)
 {
     Retained<UIView> parent = MakeRetained<UIView>(geom::Rect{{0, 0}, {200, 100}});

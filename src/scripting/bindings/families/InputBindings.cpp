@@ -1,7 +1,7 @@
 // TolvaEngine.Input over the input manager: keys and mouse buttons by key code, the named
-// axes and buttons, the mouse, and the IME composition values. Touches, acceleration and
-// controller names come from the shell's own binding units. Without an input manager (before
-// the project settings load) nothing is held and every value is zero.
+// axes and buttons, the mouse, and the IME composition values. Touches, acceleration, mouse
+// presence and controller names come from the shell's own binding units. Without an input
+// manager (before the project settings load) nothing is held and every value is zero.
 #include "core/math/Vector2f.h"
 #include "core/math/Vector3f.h"
 #include "player/input/InputManager.h"
@@ -72,8 +72,7 @@ void GetMouseScrollDelta(Vector2f* result)
     *result = input != nullptr ? input->GetScrollDelta() : Vector2f();
 }
 
-// A touch device: no mouse, and touches always supported.
-bool GetMousePresent() { return false; }
+// A touch device: touches are always supported.
 bool GetTouchSupported() { return IsTouchSupported(); }
 
 bool GetSimulateMouseWithTouches()
@@ -130,7 +129,6 @@ void RegisterInputBindings(BindingRegistrar& registrar)
     registrar.Add("TolvaEngine.Input::GetButtonUp", &ByName<bool, &InputManager::GetButtonUp>);
     registrar.Add("TolvaEngine.Input::INTERNAL_get_mousePosition", &GetMousePosition);
     registrar.Add("TolvaEngine.Input::INTERNAL_get_mouseScrollDelta", &GetMouseScrollDelta);
-    registrar.Add("TolvaEngine.Input::get_mousePresent", &GetMousePresent);
     registrar.Add("TolvaEngine.Input::get_touchSupported", &GetTouchSupported);
     registrar.Add("TolvaEngine.Input::get_simulateMouseWithTouches", &GetSimulateMouseWithTouches);
     registrar.Add("TolvaEngine.Input::set_simulateMouseWithTouches", &SetSimulateMouseWithTouches);

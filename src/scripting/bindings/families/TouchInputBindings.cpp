@@ -1,6 +1,7 @@
-// TolvaEngine.Input: the touches of the frame, multi-touch and the device's acceleration, as
-// the shell's touch pool publishes them through the player's touch input. Touch and Vector3
-// pass through pointers in their managed layouts (the 68-byte touch record, three floats).
+// TolvaEngine.Input: the touches of the frame, multi-touch, whether a mouse is attached and
+// the device's acceleration, as the shell's touch pool publishes them through the player's
+// touch input. Touch and Vector3 pass through pointers in their managed layouts (the 68-byte
+// touch record, three floats).
 #include <cstdint>
 
 #include "core/math/Vector3f.h"
@@ -37,12 +38,18 @@ void GetAcceleration(Vector3f* result)
 {
     *result = GetTouchInput().GetAcceleration();
 }
+
+bool GetMousePresent()
+{
+    return GetTouchInput().IsMousePresent();
+}
 } // namespace
 
 void RegisterTouchInputBindings(BindingRegistrar& registrar)
 {
     registrar.Add("TolvaEngine.Input::get_touchCount", &GetTouchCount);
     registrar.Add("TolvaEngine.Input::INTERNAL_CALL_GetTouch", &GetTouch);
+    registrar.Add("TolvaEngine.Input::get_mousePresent", &GetMousePresent);
     registrar.Add("TolvaEngine.Input::get_multiTouchEnabled", &GetMultiTouchEnabled);
     registrar.Add("TolvaEngine.Input::set_multiTouchEnabled", &SetMultiTouchEnabled);
     registrar.Add("TolvaEngine.Input::INTERNAL_get_acceleration", &GetAcceleration);
