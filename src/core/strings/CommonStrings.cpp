@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/containers/dynamic_array.h"
+#include "core/hash/FNV.h"
 
 // 104 strings, each with its NUL, then the final empty string (the literal's own NUL).
 extern const char kCommonStringBuffer[kCommonStringBufferSize] =
@@ -136,13 +137,7 @@ struct CommonStringTable
 CommonStringTable* gTable = nullptr;
 }
 
-uint32_t CommonStringHash(const char* text)
-{
-    uint32_t hash = 0x811C9DC5u;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-        hash = (hash ^ *p) * 0x01000193u;
-    return hash;
-}
+uint32_t CommonStringHash(const char* text) { return FNV1a32(text); }
 
 void InitializeCommonStringTable()
 {
