@@ -11,6 +11,7 @@
 #include "imgui/dispatch/IMGUIModule.h"
 #include "player/input/GUIEventManager.h"
 #include "player/loop/PlayerLoopSlots.h"
+#include "player/platform/ScreenManager.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -107,6 +108,71 @@ TEST_F(GUIDispatchTest, TheQueueKeepsUnusedEventsAndNeverDeliversMoves)
     EXPECT_TRUE(PopGUIEvent(popped));
     EXPECT_EQ(kEventMouseMove, popped.type);
     ClearGUIEvents();
+}
+
+namespace
+{
+class LockedCursorScreen : public NullScreenManager
+{
+public:
+    LockedCursorScreen() { SetScreenManager(this); }
+    ~LockedCursorScreen() override { SetScreenManager(nullptr); }
+    int32_t GetCursorLockState() override { return lockState; }
+    int32_t lockState = 1;
+};
+} // namespace
+
+TEST_F(GUIDispatchTest, ARepaintStartsFromTheDisplaysLastInputEventAndALockedCursorPointsNowhere)
+{
+    GUITestBehaviour* behaviour = MakeGUIBehaviour("A", true);
+    std::vector<std::pair<int32_t, float>> seen;
+    behaviour->onGUI = [&](GUITestBehaviour&) {
+        const InputEvent& event = *GetCurrentGUIState().currentEvent;
+        if (event.type != kEventLayout)
+            seen.emplace_back(event.type, event.mousePosition[0]);
+    };
+    InputEvent queued(2);
+    queued.type = kEventKeyDown;
+    queued.mousePosition[0] = 42.0f;
+    PushGUIEvent(queued);
+    behaviour->displayMask = 1 << 2;
+    SendQueuedGUIEventsStep();
+    ClearGUIEvents();
+    seen.clear();
+    GetGUIEventDispatcher()->RepaintDisplay(2);
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ(kEventRepaint, seen[0].first);
+    EXPECT_FLOAT_EQ(42.0f, seen[0].second);
+    EXPECT_EQ(2, State(2).currentEvent->displayIndex);
+
+    // With the cursor locked the GUI sees the mouse far outside every rect.
+    LockedCursorScreen screen;
+    seen.clear();
+    GetGUIEventDispatcher()->RepaintDisplay(2);
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_FLOAT_EQ(-10000.0f, seen[0].second);
+    EXPECT_FLOAT_EQ(-10000.0f, State(2).currentEvent->mousePosition[1]);
+    screen.lockState = 0;
+    seen.clear();
+    GetGUIEventDispatcher()->RepaintDisplay(2);
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_FLOAT_EQ(42.0f, seen[0].second);
+}
+
+TEST_F(GUIDispatchTest, WithoutLayoutBehavioursThereIsNoLayoutPassAndTheWindowsGetNothing)
+{
+    MakeGUIBehaviour("N", false);
+    for (int32_t type : {kEventMouseDown, kEventKeyDown})
+    {
+        GUILog().clear();
+        EXPECT_EQ(type, Dispatch(type));
+        EXPECT_EQ((std::vector<std::string>{"N:" + T(type)}), Runs()) << type;
+    }
+    GUILog().clear();
+    Repaint();
+    // A repaint only lets the windows set the hover flag; none is laid out or drawn.
+    EXPECT_EQ((std::vector<std::string>{"N:" + T(kEventRepaint), "windows:" + T(kEventRepaint)}), Runs());
+    EXPECT_EQ(0, GetGUIEventDispatcher()->GetLayoutPassCount());
 }
 
 TEST_F(GUIDispatchTest, AnUnusedPressClearsTheDisplaysKeyboardControl)

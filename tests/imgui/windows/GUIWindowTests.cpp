@@ -277,3 +277,73 @@ TEST_F(GUIWindowTest, AWindowFunctionThatDestroysItsOwnerIsSurvived)
     EXPECT_EQ((std::vector<std::string>{"window 1:8", "window 2:8"}), WindowLog());
 }
 } // namespace
+
+namespace
+{
+// After a press on window 1 (focused, in front), which window function an event reaches.
+struct RoutingRow
+{
+    const char* what;
+    int32_t type;
+    float x, y;
+    int32_t window; // 0: none
+};
+
+TEST_F(GUIWindowTest, EventsGoToTheWindowUnderTheMouseOrTheFocusedOneByType)
+{
+    const RoutingRow rows[] = {
+        {"wheel over the window behind", kEventScrollWheel, 120, 120, 2},
+        {"wheel where both overlap", kEventScrollWheel, 70, 70, 1},
+        {"drag update outside every window", kEventDragUpdated, 400, 400, 0},
+        {"drag perform over the window behind", kEventDragPerform, 120, 120, 2},
+        {"drag exit over the window behind", kEventDragExited, 120, 120, 2},
+        {"move without a hot control", kEventMouseMove, 120, 120, 2},
+        {"key goes to the focused window wherever the mouse is", kEventKeyDown, 120, 120, 1},
+        {"key release likewise", kEventKeyUp, 400, 400, 1},
+    };
+    for (const RoutingRow& row : rows)
+    {
+        Send(kEventMouseDown, 20, 20);
+        ASSERT_EQ(1, List().focusedWindow) << row.what;
+        GUILog().clear();
+        Send(row.type, row.x, row.y);
+        std::vector<std::string> expected{"window 1:8", "window 2:8"};
+        if (row.window != 0)
+            expected.push_back("window " + std::to_string(row.window) + ":" + std::to_string(row.type));
+        EXPECT_EQ(expected, WindowLog()) << row.what;
+    }
+}
+
+TEST_F(GUIWindowTest, DuringRepaintOnlyTheWindowUnderTheMouseMayShowHover)
+{
+    Send(kEventMouseDown, 20, 20);
+    std::map<int32_t, bool> hoverInWindow;
+    std::map<int32_t, int32_t> mouseUsedInWindow;
+    calls.onWindow = [&](int32_t id) {
+        if (GetCurrentGUIState().currentEvent->type != kEventRepaint)
+            return;
+        hoverInWindow[id] = GetGUISharedState().hoverAllowed;
+        mouseUsedInWindow[id] = GetCurrentGUIState().mouseUsed;
+    };
+    bool hoverOutside = true;
+    duringOnGUI = [&](GUIState& state) {
+        if (state.currentEvent->type == kEventRepaint)
+            hoverOutside = GetGUISharedState().hoverAllowed;
+    };
+
+    // (120, 120) is inside window 2 only.
+    Send(kEventRepaint, 120, 120);
+    EXPECT_FALSE(hoverOutside);
+    EXPECT_FALSE(hoverInWindow[1]);
+    EXPECT_TRUE(hoverInWindow[2]);
+    EXPECT_NE(0, mouseUsedInWindow[2]);
+    EXPECT_TRUE(GetGUISharedState().hoverAllowed);
+
+    // Away from every window, GUI outside them hovers and no window does.
+    hoverInWindow.clear();
+    Send(kEventRepaint, 400, 400);
+    EXPECT_TRUE(hoverOutside);
+    EXPECT_FALSE(hoverInWindow[1]);
+    EXPECT_FALSE(hoverInWindow[2]);
+}
+} // namespace
