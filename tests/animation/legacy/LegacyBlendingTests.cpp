@@ -42,6 +42,15 @@ struct BlendScene
         state->SetLayer(layer);
     }
     void Sample() { animation->UpdateAnimation(world.Now()); }
+    // One shared white material on the renderer; the test destroys it.
+    static Material* GiveWhiteMaterial(MeshRenderer& renderer)
+    {
+        Material* shared = Material::CreateMaterial(nullptr, 0);
+        shared->SetColor(GetPropertyID("_Color"), Vector4f(1.0f, 1.0f, 1.0f, 1.0f));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialAt(0, shared->GetInstanceID());
+        return shared;
+    }
     LegacyWorld world;
     Transform& root;
     Transform& child;
@@ -526,10 +535,7 @@ TEST(LegacyBlending, MaterialCurvesWriteTheRenderersOwnInstanceWithoutAComplaint
         InitializePropertyNameRegistry();
     BlendScene scene;
     MeshRenderer& renderer = scene.world.Add<MeshRenderer>(scene.child);
-    Material* shared = Material::CreateMaterial(nullptr, 0);
-    shared->SetColor(GetPropertyID("_Color"), Vector4f(1.0f, 1.0f, 1.0f, 1.0f));
-    renderer.SetMaterialCount(1);
-    renderer.SetMaterialAt(0, shared->GetInstanceID());
+    Material* shared = scene.GiveWhiteMaterial(renderer);
     AnimationClip& clip = scene.world.Clip("Tint", kWrapLoop);
     LegacyWorld::AddFloatCurve(clip, "Child", TypeOf<Material>(), "_Color.g", {{0.0f, 0.25f}, {1.0f, 0.25f}});
     LegacyWorld::Finish(clip);
@@ -601,10 +607,7 @@ TEST(LegacyBlending, MaterialCurvesPastTheRenderersMaterialsWriteNothing)
         InitializePropertyNameRegistry();
     BlendScene scene;
     MeshRenderer& renderer = scene.world.Add<MeshRenderer>(scene.child);
-    Material* shared = Material::CreateMaterial(nullptr, 0);
-    shared->SetColor(GetPropertyID("_Color"), Vector4f(1.0f, 1.0f, 1.0f, 1.0f));
-    renderer.SetMaterialCount(1);
-    renderer.SetMaterialAt(0, shared->GetInstanceID());
+    Material* shared = scene.GiveWhiteMaterial(renderer);
     AnimationClip& clip = scene.world.Clip("Tint", kWrapLoop);
     LegacyWorld::AddFloatCurve(clip, "Child", TypeOf<Material>(), "[1]._Color.g", {{0.0f, 0.25f}, {1.0f, 0.25f}});
     LegacyWorld::AddPositionCurve(clip, "Child", {{0.0f, Vector3f(2, 0, 0)}, {1.0f, Vector3f(2, 0, 0)}});

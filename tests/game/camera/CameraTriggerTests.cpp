@@ -24,6 +24,18 @@ using TolvaEngine::Transform;
 
 class CameraTriggerTest : public CameraTest
 {
+protected:
+    // A follow camera that arrives within a frame, settled on a base target at the origin.
+    Ref<Game::FollowCamera2D> NewSettledCamera()
+    {
+        Ref<Game::FollowCamera2D> camera = NewFollowCamera(Vector3(0, 0, -10), [](Game::FollowCamera2D& f) {
+            f.smoothTime = 0.0001f;
+            f.followSpeed = 1e5f;
+        });
+        camera->PushTargets(NewTarget("Base", Vector3(0, 0, 0)));
+        camera->LateUpdate();
+        return camera;
+    }
 };
 } // namespace
 
@@ -59,12 +71,7 @@ TEST_F(CameraTriggerTest, TheFocusSlideJumpsOrClampsAndEndsExactly)
 
 TEST_F(CameraTriggerTest, APanAndReturnFocusReturnsAfterItsHoldWhetherOrNotTheSlideEnded)
 {
-    Ref<Game::FollowCamera2D> camera = NewFollowCamera(Vector3(0, 0, -10), [](Game::FollowCamera2D& f) {
-        f.smoothTime = 0.0001f;
-        f.followSpeed = 1e5f;
-    });
-    camera->PushTargets(NewTarget("Base", Vector3(0, 0, 0)));
-    camera->LateUpdate();
+    Ref<Game::FollowCamera2D> camera = NewSettledCamera();
     Ref<Game::CameraFocusTrigger> trigger = NewGameObject("Focus")->AddComponent<Game::CameraFocusTrigger>();
     trigger->Start();
     ASSERT_EQ(trigger->followCamera.Get(), camera.Get());
@@ -97,12 +104,7 @@ TEST_F(CameraTriggerTest, APanAndReturnFocusReturnsAfterItsHoldWhetherOrNotTheSl
 
 TEST_F(CameraTriggerTest, APlainFocusPushesItsTargetsAndTheCameraStaysThere)
 {
-    Ref<Game::FollowCamera2D> camera = NewFollowCamera(Vector3(0, 0, -10), [](Game::FollowCamera2D& f) {
-        f.smoothTime = 0.0001f;
-        f.followSpeed = 1e5f;
-    });
-    camera->PushTargets(NewTarget("Base", Vector3(0, 0, 0)));
-    camera->LateUpdate();
+    Ref<Game::FollowCamera2D> camera = NewSettledCamera();
     Ref<Game::CameraFocusTrigger> trigger = NewGameObject("Focus")->AddComponent<Game::CameraFocusTrigger>();
     trigger->Start();
     trigger->focusTargets = Game::FollowCamera2D::TargetArray::New(1);
