@@ -6,6 +6,7 @@
 #include "ImageFilterTestSupport.h"
 #include "camera/imagefilters/ImageFilters.h"
 #include "camera/settings/GraphicsSettings.h"
+#include "gfx/caps/GraphicsCaps.h"
 #include "graphics/formats/TextureFormatQueries.h"
 
 namespace imagefiltertest
@@ -217,5 +218,41 @@ TEST_F(ImageFilterTest, ACameraForwardsItsFiltersToItsLists)
     EXPECT_EQ(Names(camera->GetImageFilters().GetFinalFilters()), (std::vector<std::string>{"Filters:3"}));
     camera->RemoveImageFilter(Filter(2, kImageFilterOpaque));
     EXPECT_TRUE(camera->GetImageFilters().GetOpaqueFilters().empty());
+}
+
+TEST_F(ImageFilterTest, WithoutNonPowerOfTwoRenderTexturesNothingRunsAndNothingIsCopied)
+{
+    const int32_t before = GetGraphicsCaps().npotRenderTextureSupport;
+    GetGraphicsCaps().npotRenderTextureSupport = 0;
+    RenderTexture* source = MakeRenderTexture(64, 32);
+    RenderTexture* destination = MakeRenderTexture(64, 32);
+    ImageFilters::Render(context, source, destination, filters.GetFinalFilters());
+    filters.AddImageFilter(Filter(1, kImageFilterFinal));
+    ImageFilters::Render(context, source, source, filters.GetFinalFilters());
+    GetGraphicsCaps().npotRenderTextureSupport = before;
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(Draws(), 0u);
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0);
+}
+
+TEST_F(ImageFilterTest, TheTemporaryBeforeAnAfterScaleFilterDoesNotScale)
+{
+    filters.AddImageFilter(Filter(1, kImageFilterFinal));
+    filters.AddImageFilter(Filter(2, kImageFilterFinal));
+    filters.AddImageFilter(Filter(3, kImageFilterAfterScale));
+    const bool deviceBefore = GetGraphicsCaps().hasDynamicResolution;
+    GetGraphicsCaps().hasDynamicResolution = true;
+    RenderTexture* source = MakeRenderTexture(64, 32);
+    source->SetUseDynamicScale(true);
+    RenderTexture* destination = MakeRenderTexture(64, 32);
+    ImageFilters::Render(context, source, destination, filters.GetFinalFilters());
+    GetGraphicsCaps().hasDynamicResolution = deviceBefore;
+    ASSERT_EQ(Calls().size(), 3u);
+    EXPECT_NE(Calls()[0].destination->GetDesc().flags & kRTCreateDynamicallyScalable, 0u)
+        << "a temporary shaped like a scaled source scales too";
+    EXPECT_EQ(Calls()[1].destination->GetDesc().flags & kRTCreateDynamicallyScalable, 0u)
+        << "the after-scale filter reads a full-size image";
+    EXPECT_EQ(Calls()[2].destination, destination);
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0);
 }
 } // namespace imagefiltertest

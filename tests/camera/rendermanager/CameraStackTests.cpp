@@ -300,3 +300,100 @@ TEST_F(CameraStackTest, BuiltinTemporariesAreCachedPerStack)
     empty.ReleaseTemporaries();
     EXPECT_EQ(log.Get().size(), reports);
 }
+
+TEST_F(CameraStackTest, TargetBuffersAreReachedThroughTheTextureThatOwnsThem)
+{
+    RenderTexture* owner = MakeRenderTexture(64, 64);
+    RenderSurfaceBase color;
+    RenderSurfaceBase depth;
+    RegisterRenderSurfaceOwner(&color, owner);
+    RenderSurfaceBase* colors[] = {&color};
+    Camera* first = MakeCamera("First");
+    Camera* last = MakeCamera("Last");
+    for (Camera* camera : {first, last})
+        camera->SetTargetBuffers(nullptr, 1, colors, &depth, nullptr);
+    RenderManager::CameraList list{first->GetInstanceID(), last->GetInstanceID()};
+    std::vector<CameraStack> stacks;
+    RenderManager::FindCameraStacks(list, stacks);
+    ASSERT_EQ(stacks.size(), 1u);
+    EXPECT_EQ(stacks[0].targetInfo.colorBufferCount, 1);
+
+    CameraStackRenderingState state;
+    state.SetupFromStack(stacks[0], true);
+    ASSERT_EQ(state.GetTargetType(), kCameraStackTargetTexture);
+    EXPECT_EQ(state.GetOrCreateIntermediateTarget(), nullptr) << "target buffers are bound, not a texture";
+    state.SetCurrentCamera(first);
+    EXPECT_FALSE(state.IsLastCamera());
+    EXPECT_EQ(state.GetSourceTexture(), owner);
+    EXPECT_EQ(state.GetDestinationTexture(), owner);
+    state.SetCurrentCamera(last);
+    EXPECT_TRUE(state.IsLastCamera());
+    EXPECT_EQ(state.GetDestinationTexture(), nullptr);
+    EXPECT_EQ(state.GetFinalTargetTexture(), nullptr);
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0);
+}
+
+TEST_F(CameraStackTest, IntermediateDescriptionFollowsTheStackAndItsScaling)
+{
+    MakeHDRAndMSAASettings();
+    const bool deviceBefore = GetGraphicsCaps().hasDynamicResolution;
+    struct Case
+    {
+        const char* name;
+        int32_t colorScaled; // -1: no colour buffer
+        int32_t depthScaled; // -1: no depth buffer
+        bool stackDynamic;
+        bool msaa;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {"the stack's own flag", -1, -1, true, true, 0x486u},
+        {"nothing scales", -1, -1, false, false, 0x86u},
+        {"a scaled colour buffer", 1, 0, false, false, 0x486u},
+        {"the colour buffer decides before the stack", 0, 1, true, false, 0x86u},
+        {"a scaled depth buffer", -1, 1, false, false, 0x486u},
+        {"an unscaled depth buffer", -1, 0, true, false, 0x86u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RenderSurfaceBase color;
+        RenderSurfaceBase depth;
+        color.flags = c.colorScaled == 1 ? kSurfaceDynamicScale : 0u;
+        depth.flags = c.depthScaled == 1 ? kSurfaceDynamicScale : 0u;
+        CameraStack stack;
+        stack.hdr = true;
+        stack.msaa = c.msaa;
+        stack.needsIntermediate = true;
+        stack.dynamicResolution = c.stackDynamic;
+        stack.targetInfo.colorBuffers[0] = c.colorScaled >= 0 ? &color : nullptr;
+        stack.targetInfo.depthBuffer = c.depthScaled >= 0 ? &depth : nullptr;
+        CameraStackRenderingState state;
+        state.SetupFromStack(stack, true);
+        EXPECT_EQ(state.UsesDynamicResolution(), c.flags == 0x486u);
+        const RenderTextureDesc desc = state.GetIntermediateDesc();
+        EXPECT_EQ(desc.flags, c.flags);
+        EXPECT_EQ(desc.width, -1);
+        EXPECT_EQ(desc.height, -1);
+        EXPECT_EQ(desc.antiAliasing, c.msaa ? 2 : 1);
+        EXPECT_EQ(desc.colorFormat, GetCameraTargetTextureFormat(true, false, 1u));
+        EXPECT_EQ(desc.depthFormat, 2);
+        EXPECT_EQ(desc.dimension, 2);
+        EXPECT_EQ(desc.volumeDepth, 1);
+        EXPECT_EQ(desc.usage, 0);
+    }
+
+    // A target texture scales only when it asks to and the device can.
+    RenderTexture* target = MakeRenderTexture(64, 64);
+    target->SetUseDynamicScale(true);
+    for (const bool deviceCan : {true, false})
+    {
+        GetGraphicsCaps().hasDynamicResolution = deviceCan;
+        CameraStack stack;
+        stack.targetInfo.targetTexture = target;
+        CameraStackRenderingState state;
+        state.SetupFromStack(stack, true);
+        EXPECT_EQ(state.UsesDynamicResolution(), deviceCan);
+    }
+    GetGraphicsCaps().hasDynamicResolution = deviceBefore;
+}
