@@ -246,13 +246,14 @@ FramebufferHandleGLES FramebufferGLES::GetOrCreateFramebuffer(const RenderTarget
         if (!HasSurfaceStorage(color))
             continue;
         const uint32_t attachment = GL_COLOR_ATTACHMENT0 + i;
+        // Any multiview colour makes the whole target multiview, so its depth gets every view too.
+        multiview = multiview || (color->flags & kSurfaceUsage) != 0;
         const TextureRecordGLES* texture = SurfaceTexture(*color);
         if (texture == nullptr)
         {
             gl.glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, color->renderbuffer);
             continue;
         }
-        multiview = multiview || (color->flags & kSurfaceUsage) != 0;
         AttachTexture(setup, *color, attachment, texture->glName, texture->mipCount, (color->flags & kSurfaceUsage) != 0);
     }
 

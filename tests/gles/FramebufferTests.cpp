@@ -226,6 +226,69 @@ TEST_F(FramebufferTest, TexturesAttachByDimension)
     }
 }
 
+TEST_F(FramebufferTest, MultiviewTargetsAttachEveryView)
+{
+    wrapper.gl.glFramebufferTextureMultiviewOVR = [](GLenum target, GLenum attachment, GLuint texture, GLint level, GLint base, GLsizei views) {
+        FakeGLDriver::Current().calls.push_back(GLCallText("glFramebufferTextureMultiviewOVR", {target, attachment, texture, level, base, views}));
+    };
+    wrapper.gl.glFramebufferTextureMultisampleMultiviewOVR = [](GLenum target, GLenum attachment, GLuint texture, GLint level, GLsizei samples,
+                                                               GLint base, GLsizei views) {
+        FakeGLDriver::Current().calls.push_back(
+            GLCallText("glFramebufferTextureMultisampleMultiviewOVR", {target, attachment, texture, level, samples, base, views}));
+    };
+    GetGraphicsCaps().gles.hasMultiview = true;
+    GetGraphicsCaps().hasMultiviewMultisampledRenderToTexture = true;
+    const struct
+    {
+        bool colorTexture;
+        int32_t samples;
+        std::string expectedDepth;
+    } cases[] = {
+        {true, 1, GLCallText("glFramebufferTextureMultiviewOVR", {GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, 621, 0, 0, 2})},
+        {true, 4, GLCallText("glFramebufferTextureMultisampleMultiviewOVR", {GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, 621, 0, 4, 0, 2})},
+        // A colour held in a renderbuffer still makes the target multiview for its depth.
+        {false, 1, GLCallText("glFramebufferTextureMultiviewOVR", {GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, 621, 0, 0, 2})},
+    };
+    int32_t id = 70;
+    for (const auto& c : cases)
+    {
+        RenderSurfaceGLES& color = MakeTextureSurface(id, 620);
+        color.dim = kTexDim2DArray;
+        color.depth = 2;
+        color.samples = c.samples;
+        color.flags = kSurfaceUsage;
+        if (!c.colorTexture)
+        {
+            color.format = 0;
+            color.renderbuffer = 90;
+        }
+        RenderSurfaceGLES& depth = MakeTextureSurface(id + 1, 621);
+        depth.colorSurface = 0;
+        depth.dim = kTexDim2DArray;
+        depth.depth = 2;
+        depth.samples = c.samples;
+        // The record's format has no stencil: no stencil view is attached.
+        RenderTargetSetup setup = MakeFramebufferSetup(&color, &depth);
+        setup.depthSlice = -1;
+        driver->Clear();
+        fb().GetOrCreateFramebuffer(setup);
+        const std::string log = driver->Log();
+        if (c.colorTexture)
+        {
+            const std::string expectedColor =
+                c.samples > 1 ? GLCallText("glFramebufferTextureMultisampleMultiviewOVR", {GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, 620, 0, 4, 0, 2})
+                              : GLCallText("glFramebufferTextureMultiviewOVR", {GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, 620, 0, 0, 2});
+            EXPECT_EQ(CountGLCalls(*driver, expectedColor), 1u) << log;
+        }
+        else
+        {
+            EXPECT_EQ(CountGLCalls(*driver, GLCallText("glFramebufferRenderbuffer", {GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 90})), 1u) << log;
+        }
+        EXPECT_EQ(CountGLCalls(*driver, c.expectedDepth), 1u) << log;
+        id += 2;
+    }
+}
+
 TEST_F(FramebufferTest, DestroyingTheActiveRenderTextureFallsBackToTheBackBuffer)
 {
     LogCapture log;
@@ -340,6 +403,64 @@ TEST_F(FramebufferTest, BackBufferDepthIsDiscardedOnlyWhileBound)
     fb().DiscardBackBufferDepth(true, true);
     EXPECT_EQ(driver->Log(), "glInvalidateFramebuffer(36160,1,\"" + std::to_string(GL_STENCIL_ATTACHMENT) +
                                  "\") glInvalidateFramebuffer(36160,1,\"" + std::to_string(GL_DEPTH_ATTACHMENT) + "\")");
+}
+
+TEST_F(FramebufferTest, SystemFramebufferInvalidatesByBufferName)
+{
+    // The system framebuffer names its buffers, not attachment points; its depth goes only
+    // when the shell's depth surface really is a depth format.
+    const std::string depthAndStencil = "glInvalidateFramebuffer(36160,2,\"" + std::to_string(GL_DEPTH) + "," + std::to_string(GL_STENCIL) + "\")";
+    const struct
+    {
+        uint32_t depthFormat;
+        bool color, depth;
+        std::string expected;
+    } cases[] = {
+        {kSurfaceD24S8, false, true, depthAndStencil},
+        {0, false, true, ""},
+        {0, true, true, "glInvalidateFramebuffer(36160,1,\"" + std::to_string(GL_COLOR) + "\")"},
+        {kSurfaceD24S8, true, false, "glInvalidateFramebuffer(36160,1,\"" + std::to_string(GL_COLOR) + "\")"},
+    };
+    for (const auto& c : cases)
+    {
+        AsSurfaceGLES(backDepth)->format = c.depthFormat;
+        fb().ActivateBuiltinSetup(FramebufferGLES::kBackBufferSetup, false);
+        fb().BindPending();
+        ASSERT_EQ(fb().GetBoundFramebuffer().name, 0u);
+        driver->Clear();
+        const bool colors[1] = {c.color};
+        fb().InvalidateAttachments(colors, c.depth, false);
+        EXPECT_EQ(driver->Log(), c.expected) << c.depthFormat << " " << c.color << c.depth;
+    }
+}
+
+TEST_F(FramebufferTest, DepthTextureStencilAttachesAsTheDeviceAllows)
+{
+    const struct
+    {
+        bool depthTextureWithoutStencil;
+        uint32_t stencilRenderbuffer;
+        std::string expected;
+    } cases[] = {
+        {false, 0, GLCallText("glFramebufferTexture2D", {GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 610, 0})},
+        {false, 55, GLCallText("glFramebufferRenderbuffer", {GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 55})},
+        {true, 56, GLCallText("glFramebufferTexture2D", {GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0})},
+    };
+    int32_t id = 60;
+    for (const auto& c : cases)
+    {
+        GetGraphicsCaps().gles.depthTextureWithoutStencil = c.depthTextureWithoutStencil;
+        RenderSurfaceGLES& depth = MakeTextureSurface(id, 610);
+        depth.colorSurface = 0;
+        depth.format = kSurfaceD24S8;
+        depth.stencilRenderbuffer = c.stencilRenderbuffer;
+        driver->Clear();
+        fb().FramebufferForDepthSurface(&depth);
+        const std::string log = driver->Log();
+        EXPECT_EQ(CountGLCalls(*driver, GLCallText("glFramebufferTexture2D", {GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 610, 0})), 1u) << log;
+        EXPECT_EQ(CountGLCalls(*driver, c.expected), 1u) << c.stencilRenderbuffer << ": " << log;
+        ++id;
+    }
 }
 
 TEST_F(FramebufferTest, BindingQueuesAutomaticMipmapsAndViewportFollowsTheTarget)

@@ -100,6 +100,23 @@ TEST_F(TextureBindingTest, ProgramsAreMadeCurrentOnChange)
     SetProgram(wrapper, state, 700, true, 3, 0);
     EXPECT_TRUE(state.programChanged);
     EXPECT_EQ(Count("glUseProgram("), 1);
+
+    // The patch size reaches GL only for a program with tessellation on a device that has
+    // the stages; the clip-distance mask is applied with every program.
+    wrapper.gl.glPatchParameteri = [](GLenum pname, GLint value) {
+        FakeGLDriver::Current().calls.push_back(GLCallText("glPatchParameteri", {pname, value}));
+    };
+    GetGraphicsCaps().gles.hasClipDistance = true;
+    SetProgram(wrapper, state, 701, true, 4, 0);
+    EXPECT_EQ(Count("glPatchParameteri("), 0);
+    GetGraphicsCaps().featureFlags |= kGfxFeatureTessellationStages;
+    SetProgram(wrapper, state, 702, false, 4, 0);
+    EXPECT_EQ(Count("glPatchParameteri("), 0);
+    driver->Clear();
+    SetProgram(wrapper, state, 702, true, 4, 0x1);
+    EXPECT_EQ(Count(GLCallText("glPatchParameteri", {GL_PATCH_VERTICES, 4}).c_str()), 1) << driver->Log();
+    EXPECT_EQ(Count(GLCallText("glEnable", {0x3000}).c_str()), 1) << driver->Log();
+    EXPECT_EQ(Count("glUseProgram("), 0);
 }
 
 TEST_F(TextureBindingTest, UploadsCoverEveryFaceSliceAndLevel)
@@ -137,5 +154,20 @@ TEST_F(TextureBindingTest, UploadsCoverEveryFaceSliceAndLevel)
     EXPECT_EQ(state.activeUnit, 0u);
     EXPECT_EQ(state.textureUnits[0].name, 402u);
     EXPECT_EQ(Count("glBindSampler("), 0);
+}
+TEST_F(TextureBindingTest, RegionsInAFormatTheGPUCannotSampleAreConvertedFirst)
+{
+    // Three-byte colour without sampling support falls back to four bytes.
+    constexpr uint32_t kRGB8 = 7;
+    ASSERT_EQ(GetGraphicsFormatDesc(kRGB8).fallbackFormat, kRGBA8);
+    const std::vector<uint8_t> pixels(4 * 2 * 3, 0x40);
+    UploadTextureSubData2D(wrapper, state, 410, kRGB8, pixels.data(), 1, 2, 3, 4, 2);
+    EXPECT_EQ(Count(GLCallText("glTexSubImage2D", {GL_TEXTURE_2D, 1, 2, 3, 4, 2, GL_RGBA, GL_UNSIGNED_BYTE}).c_str()), 1) << driver->Log();
+    EXPECT_EQ(state.textureUnits[0].name, 410u);
+    // A format the GPU takes goes up as it is.
+    driver->Clear();
+    GetGraphicsCaps().formatUsage[kRGB8] = 0xFF;
+    UploadTextureSubData2D(wrapper, state, 410, kRGB8, pixels.data(), 1, 2, 3, 4, 2);
+    EXPECT_EQ(Count(GLCallText("glTexSubImage2D", {GL_TEXTURE_2D, 1, 2, 3, 4, 2, GL_RGB, GL_UNSIGNED_BYTE}).c_str()), 1) << driver->Log();
 }
 } // namespace texture_binding_tests
