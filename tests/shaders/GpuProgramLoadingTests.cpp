@@ -319,3 +319,33 @@ TEST_F(GpuProgramLoadingTest, TooManyRandomWriteTexturesAreReportedOncePerShader
     GetGraphicsCaps().maxRandomWriteTargets = 2;
     EXPECT_TRUE(Loads(record, &shader));
 }
+
+TEST_F(GpuProgramLoadingTest, TheRecordsOwnProgramTypeIsCheckedBeforeItsBlobAndWithoutOne)
+{
+    TestShaderObject shader("Typed", 45);
+    dynamic_array<uint8_t> bytes(kMemShader);
+    WriteShaderSubProgramBlob(MakeTestSubProgram("blob code"), bytes);
+    const uint32_t blob = shader.AddBlob(bytes);
+    struct Case
+    {
+        const char* what;
+        int32_t type;
+        uint32_t blobIndex;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"a type this device cannot make, no blob", kGpuProgramMetalVS, kNoShaderBlobIndex, false},
+        {"a type this device cannot make, naming a blob it could", kGpuProgramMetalVS, blob, false},
+        {"no type of its own, naming a blob of a type it can make", 0, blob, true},
+        {"a type it can make, no blob", kTestProgramType, kNoShaderBlobIndex, true},
+    };
+    LogCapture capture;
+    for (const Case& c : cases)
+    {
+        SerializedSubProgram record = MakeTestSubProgram("record code");
+        record.m_GpuProgramType = c.type;
+        record.m_BlobIndex = c.blobIndex;
+        EXPECT_EQ(Loads(record, &shader), c.loads) << c.what;
+    }
+    EXPECT_TRUE(capture.Lines().empty());
+}
