@@ -490,6 +490,13 @@ TEST_F(DisplaySurfaceDeviceTest, ASecondaryDisplayGetsItsSurfaceOnFirstRequestAn
     RenderFrame(60, 70, 80);
     EXPECT_EQ(EAGLContext::GetCurrent(), surface->context);
 
+    // A requested (0, 0) renders at the system size again.
+    connection->RequestRenderingResolution(geom::Size{0, 0});
+    RenderFrame(40, 40, 40);
+    EXPECT_EQ(secondary->base.targetWidth, secondary->base.systemWidth);
+    EXPECT_EQ(secondary->base.targetHeight, secondary->base.systemHeight);
+    EXPECT_FALSE(connection->NeedsSurfaceRecreation());
+
     // Disconnecting ends the connection with its surface; the main display goes on.
     UIScreen::Disconnect(external.Get());
     EXPECT_EQ(DisplayManager::Instance().GetDisplay(external.Get()), nullptr);
