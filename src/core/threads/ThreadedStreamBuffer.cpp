@@ -217,8 +217,9 @@ bool ThreadedStreamBuffer::HandleReadOverflow(size_t& position, size_t& required
     {
         if (m_ReaderSpinHook != nullptr)
         {
+            // Useful work starts a full count of iterations again.
             if (m_ReaderSpinHook() & 1)
-                i = 0;
+                i = -1;
             else
                 YieldProcessor();
         }

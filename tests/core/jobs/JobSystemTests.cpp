@@ -529,6 +529,55 @@ TEST_F(JobSystemTest, AWaiterStartsANotYetStartedGroupAndRunsItsFirstJob)
     ReleaseWorkers(gate, blockers, 2);
 }
 
+namespace
+{
+struct OrderRecord
+{
+    std::atomic<int> next{0};
+    int position = -1;
+};
+
+struct OrderedStep
+{
+    OrderRecord* record;
+    int position;
+};
+
+void RecordPosition(void* data)
+{
+    OrderedStep* step = static_cast<OrderedStep*>(data);
+    step->position = step->record->next.fetch_add(1);
+}
+}
+
+// A group started at once behind a dependency that is still waiting in the group FIFO
+// starts that dependency itself (its jobs become ready) and waits behind it.
+TEST_F(JobSystemTest, StartingBehindAQueuedDependencyStartsTheDependencyFirst)
+{
+    StartJobSystem(2);
+    Gate gate;
+    JobWaitHandle blockers[2];
+    ASSERT_TRUE(HoldWorkers(gate, blockers, 2));
+
+    OrderRecord record;
+    OrderedStep first{&record, -1};
+    OrderedStep second{&record, -1};
+    JobWaitHandle queued;
+    SubmitJob(queued, &RecordPosition, &first, kJobScheduleQueued);
+    ASSERT_EQ(queued.group->Version(), queued.version - 2); // waiting in the FIFO
+    JobWaitHandle after;
+    SubmitJobAfter(after, &RecordPosition, &second, queued, kJobScheduleStartNow);
+    EXPECT_EQ(queued.group->Version(), queued.version - 1); // started by the dependent
+    EXPECT_FALSE(IsJobGroupDone(after));
+
+    WaitForJobCompletion(after);
+    EXPECT_TRUE(IsJobGroupDone(queued));
+    EXPECT_EQ(first.position, 0);
+    EXPECT_EQ(second.position, 1);
+    ReleaseWorkers(gate, blockers, 2);
+    WaitForJobCompletion(queued);
+}
+
 TEST_F(JobSystemTest, ASubmitOnAHandleWithUnfinishedWorkWaitsForItFirst)
 {
     StartJobSystem(2);

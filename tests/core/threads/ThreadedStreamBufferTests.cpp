@@ -321,3 +321,51 @@ TEST(ThreadedStreamBuffer, ResetToEmptyLeavesAnEmptyReader)
     buffer.WriteSubmitData();
     EXPECT_EQ(buffer.ReadValueType<uint32_t>(), 77u);
 }
+
+namespace
+{
+// The hooks are plain functions: they reach the ring and their counts through these.
+ThreadedStreamBuffer* gHookRing = nullptr;
+int gSpinCalls = 0;
+int gUsefulSpins = 0;
+std::vector<int> gIdleCalls;
+
+int CountSpin()
+{
+    ++gSpinCalls;
+    return gSpinCalls <= gUsefulSpins ? 1 : 0;
+}
+
+// Called with 1 just before the reader sleeps: the write published here wakes it at once.
+void PublishWhenTheReaderSleeps(int sleeping)
+{
+    gIdleCalls.push_back(sleeping);
+    if (sleeping == 1)
+    {
+        gHookRing->WriteValueType<uint32_t>(0x5EEDu);
+        gHookRing->WriteSubmitData();
+    }
+}
+}
+
+// A spin hook that did useful work restarts the spin count; once the spinning is over the
+// reader announces its sleep to the idle hook (1), sleeps, and tells it when it woke (0).
+TEST(ThreadedStreamBuffer, ReaderSpinHookRestartsTheSpinAndIdleHookBracketsTheSleep)
+{
+    const int usefulSpins[] = {0, 3};
+    for (int useful : usefulSpins)
+    {
+        ThreadedStreamBuffer ring(ThreadedStreamBuffer::kModeThreaded, 256, kMemThread);
+        gHookRing = &ring;
+        gSpinCalls = 0;
+        gUsefulSpins = useful;
+        gIdleCalls.clear();
+        ring.SetReaderSpinHook(&CountSpin);
+        ring.SetReaderIdleHook(&PublishWhenTheReaderSleeps);
+        EXPECT_EQ(ring.ReadValueType<uint32_t>(), 0x5EEDu) << useful;
+        // Each useful spin starts a full count again: 10000 idle spins follow the last one.
+        EXPECT_EQ(gSpinCalls, 10000 + useful) << useful;
+        EXPECT_EQ(gIdleCalls, (std::vector<int>{1, 0})) << useful;
+        gHookRing = nullptr;
+    }
+}
