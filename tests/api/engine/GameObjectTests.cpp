@@ -136,6 +136,29 @@ TEST_F(GameObjectTest, QueriesReturnWhatTheEngineHolds)
     go->GetComponents(TypeOps::Of<Behaviour>(), list);
     EXPECT_EQ(list->Count(), 0);
     EXPECT_EQ(go->GetComponentInChildren<Behaviour>().Object(), nullptr);
+    EXPECT_EQ(go->GetComponentsInChildren<Behaviour>()->Length(), 0);
+
+    // The same absent type looked up from one of the object's components.
+    Ref<Component> own = go->GetComponent<Component>();
+    ASSERT_TRUE(bool(own));
+    EXPECT_EQ(own->GetComponent<Behaviour>().Object(), nullptr);
+    EXPECT_EQ(own->GetComponent(TypeOps::Of<Behaviour>()).Object(), nullptr);
+    EXPECT_EQ(own->GetComponentInChildren<Behaviour>().Object(), nullptr);
+    EXPECT_EQ(own->GetComponentInParent<Behaviour>().Object(), nullptr);
+    EXPECT_EQ(own->GetComponents<Behaviour>()->Length(), 0);
+    EXPECT_EQ(own->GetComponentsInChildren<Behaviour>()->Length(), 0);
+    using BehaviourList = System::Collections::Generic::List<Ref<Behaviour>>;
+    Ref<BehaviourList> behaviours = BehaviourList::New();
+    own->GetComponents<Behaviour>(behaviours);
+    EXPECT_EQ(behaviours->Count(), 0);
+    own->GetComponentsInChildren<Behaviour>(behaviours);
+    EXPECT_EQ(behaviours->Count(), 0);
+    own->GetComponentsInParent<Behaviour>(true, behaviours);
+    EXPECT_EQ(behaviours->Count(), 0);
+    // A type it has fills the caller's list through the component's own list lookup.
+    Ref<ComponentList> components = ComponentList::New();
+    own->GetComponents(TypeOps::Of<Component>(), components);
+    EXPECT_EQ(components->Count(), 1);
 }
 
 TEST_F(GameObjectTest, AddComponentOfAnotherTypeGivesNull)

@@ -2,7 +2,9 @@
 // hashing, instance IDs read in place, cloning and the generic cast.
 #include "EngineTestWorld.h"
 
+#include "api/assets/ScriptableObject.h"
 #include "api/components/Component.h"
+#include "api/imgui/GUISkin.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 
 namespace EngineTests
@@ -43,6 +45,8 @@ TEST_F(ObjectTest, DestroyedHandleFollowsTheNullRule)
     // Destroyed handles stay usable where the engine accepts them.
     EXPECT_EQ(Text(x->ToString()), "null");
     EXPECT_EQ(Catch([&] { EngineObject::DestroyImmediate(x); }).className, "");
+    EXPECT_EQ(Catch([&] { EngineObject::Destroy(x); }).className, "");
+    EXPECT_EQ(Catch([&] { EngineObject::DontDestroyOnLoad(x); }).className, "");
 }
 
 TEST_F(ObjectTest, IdentityOfHandles)
@@ -98,6 +102,22 @@ TEST_F(ObjectTest, CloneChecksOnlyForANullReference)
     ASSERT_TRUE(bool(copy));
     m_Made.push_back(copy->GetInstanceID());
     EXPECT_NE(copy->GetInstanceID(), source->GetInstanceID());
+
+    // A script asset has no place in a scene: the positioned clone refuses it before the engine
+    // is asked, and the plain clone still copies it.
+    Ref<TolvaEngine::GUISkin> asset = TolvaEngine::ScriptableObject::CreateInstance<TolvaEngine::GUISkin>();
+    ASSERT_TRUE(bool(asset));
+    m_Made.push_back(asset->GetInstanceID());
+    const Raised placed = Catch([&] {
+        EngineObject::Instantiate(Ref<EngineObject>(asset), TolvaEngine::Vector3{1, 2, 3}, TolvaEngine::Quaternion{0, 0, 0, 1});
+    });
+    EXPECT_EQ(placed.className, "System.ArgumentException");
+    EXPECT_EQ(placed.message, "Cannot instantiate a script asset with a position and rotation");
+    Ref<EngineObject> assetCopy = EngineObject::Instantiate(Ref<EngineObject>(asset));
+    ASSERT_TRUE(bool(assetCopy));
+    m_Made.push_back(assetCopy->GetInstanceID());
+    EngineObject::DestroyImmediate(assetCopy, true);
+    EngineObject::DestroyImmediate(Ref<EngineObject>(asset), true);
 }
 
 TEST_F(ObjectTest, FailedGenericCastNamesBothClasses)

@@ -7,13 +7,14 @@
 
 #include "objects/transfer/ObjectReferenceField.h"
 #include "scriptdata/json/JSONWrite.h"
+#include "serialize/transfer/SerializeTestTypes.h"
 
 namespace
 {
 template<class T>
-std::string Write(T value)
+std::string Write(T value, uint32_t flags = 0)
 {
-    JSONWrite writer;
+    JSONWrite writer(flags);
     writer.Transfer(value, "v");
     core::string text;
     writer.OutputToString(text);
@@ -21,9 +22,9 @@ std::string Write(T value)
 }
 
 template<class T>
-void Read(const char* text, T& value)
+void Read(const char* text, T& value, uint32_t flags = 0)
 {
-    JSONRead reader(text, 0);
+    JSONRead reader(text, flags);
     reader.Transfer(value, "v");
     ASSERT_TRUE(reader.LastMemberFound()) << text;
 }
@@ -137,6 +138,23 @@ TEST(JSONForms, ReferencesAsInstanceIDs)
     EXPECT_EQ(Write(reference), R"({"v":{"m_FileID":-1204,"m_PathID":0}})");
     ObjectReference back;
     Read(R"({"v":{"m_FileID":-1204,"m_PathID":77}})", back);
+    EXPECT_EQ(back.GetInstanceID(), -1204);
+}
+
+// Saved to a file, a reference is the file-local pair the persistent manager hands out, and
+// reads back through it; the 64-bit path ID keeps its high bits.
+TEST(JSONForms, ReferencesAsFileLocalPairs)
+{
+    FakeReferenceServices services;
+    services.m_MappedID = 77;
+    services.m_Mapped = PPtrLocalIdentifier{2, 0x100000000LL};
+    ObjectReference reference;
+    reference.SetInstanceID(77);
+    EXPECT_EQ(Write(reference, kTransferFileReferences), R"({"v":{"m_FileID":2,"m_PathID":4294967296}})");
+    ObjectReference back;
+    Read(R"({"v":{"m_FileID":2,"m_PathID":4294967296}})", back, kTransferFileReferences);
+    EXPECT_EQ(back.GetInstanceID(), 77);
+    Read(R"({"v":{"m_FileID":0,"m_PathID":-1204}})", back, kTransferFileReferences);
     EXPECT_EQ(back.GetInstanceID(), -1204);
 }
 } // namespace

@@ -151,6 +151,30 @@ TEST_F(JSONScriptFields, ArrayMembersOfTheWrongKind)
     for (const char* field : {"texts", "enemies", "curves"})
         EXPECT_EQ(ScriptingArrayLength(InstanceField<ScriptingArrayPtr>(*behaviour, field)), 0u) << field;
     EXPECT_EQ(ScriptingArrayLength(InstanceField<ScriptingArrayPtr>(*behaviour, "itemArray")), 1u);
+    // Null empties an array of serializable classes.
+    ReadJSON(*behaviour, R"({"itemArray":null})");
+    ASSERT_NE(InstanceField<ScriptingArrayPtr>(*behaviour, "itemArray"), nullptr);
+    EXPECT_EQ(ScriptingArrayLength(InstanceField<ScriptingArrayPtr>(*behaviour, "itemArray")), 0u);
+    EXPECT_EQ(log.Count("Unexpected node type."), 4u);
+    DestroySingleObject(behaviour);
+}
+
+// A fixed buffer takes as many elements as fit and keeps the rest of its contents; it is
+// written whole, whatever it holds.
+TEST_F(JSONScriptFields, FixedBuffersTakeWhatFitsAndAreWrittenWhole)
+{
+    MonoBehaviour* behaviour = NewScriptComponent("BufferScript");
+    FieldTests::Buffers& buffers = InstanceField<FieldTests::Buffers>(*behaviour, "buffers");
+    ReadJSON(*behaviour, R"({"buffers":{"ints":[1,2,3,4,5,6],"bytes":[7]}})");
+    EXPECT_EQ(buffers.ints.FixedElementField, 1);
+    EXPECT_EQ(buffers.ints.tail[2], 4) << "the first four of six are taken";
+    EXPECT_EQ(buffers.bytes.FixedElementField, 7);
+    ReadJSON(*behaviour, R"({"buffers":{"ints":[10,20]}})");
+    EXPECT_EQ(buffers.ints.FixedElementField, 10);
+    EXPECT_EQ(buffers.ints.tail[0], 20);
+    EXPECT_EQ(buffers.ints.tail[1], 3) << "missing elements keep their values";
+    EXPECT_EQ(buffers.bytes.FixedElementField, 7) << "an absent member leaves the buffer";
+    EXPECT_EQ(WriteJSON(*behaviour), R"({"buffers":{"ints":[10,20,3,4],"bytes":[7,0,0]}})");
     DestroySingleObject(behaviour);
 }
 
