@@ -331,6 +331,33 @@ TEST_F(RuntimeShaderTest, RenderPathsKeepTheirOwnSubShaderOnlyWhenNoEarlierPathC
     EXPECT_EQ(shader.runtime->GetSubShaderForRenderPath(4), -1);
 }
 
+TEST_F(RuntimeShaderTest, AGrabLeftAloneOrAForeignRenderPipelineMakesASubShaderUnusable)
+{
+    // The forward pass cannot run; the grab pass that stays alone is no subshader.
+    SerializedPass grab;
+    grab.m_Type = kShaderPassGrab;
+    grab.m_Name = "Grab";
+    SerializedShader source = OneSubShader("Pipes", {MakeTestPass("NoFragment", "vs", nullptr, "ForwardBase"), grab});
+    // Written for a render pipeline; none is current, so it is never chosen.
+    SerializedSubShader piped;
+    piped.m_Tags.tags[kShaderTagRenderPipeline] = GetShaderTagID("CustomPipeline");
+    piped.m_Passes.push_back(MakeTestPass("Piped", "vs", "fs"));
+    source.m_SubShaders.push_back(piped);
+    SerializedSubShader plain;
+    plain.m_Passes.push_back(MakeTestPass("Plain", "vs", "fs"));
+    source.m_SubShaders.push_back(plain);
+
+    LogCapture capture;
+    TestShaderObject shader("Pipes", 65);
+    BuildTestShader(shader, source);
+    ASSERT_NE(shader.runtime, nullptr);
+    ASSERT_EQ(shader.runtime->GetSubShaderCount(), 2);
+    EXPECT_EQ(shader.runtime->GetSubShader(0).GetPass(0).GetName(), "Piped");
+    EXPECT_TRUE(capture.Contains("Unsupported: 'Pipes' - All passes removed\n"));
+    EXPECT_EQ(shader.runtime->GetActiveSubShaderIndex(), 1);
+    EXPECT_EQ(shader.runtime->GetSubShader(1).GetPass(0).GetName(), "Plain");
+}
+
 TEST_F(RuntimeShaderTest, DefaultPropertiesFollowTheDeclarations)
 {
     SerializedShader source = OneSubShader("Props", {MakeTestPass("P", "vs", "fs")});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -301,6 +302,14 @@ TEST(ShaderTimeValuesTest, TimeAndDeltaVectorsAreWritten)
     EXPECT_FLOAT_EQ(values.vectors[delta].z, 0.2f);
     EXPECT_FLOAT_EQ(values.vectors[delta].w, 5.0f);
     EXPECT_FLOAT_EQ(values.vectors[sine].w, std::sin(10.0f));
+    int32_t cosine = -1, piTime = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("_CosTime", &cosine));
+    ASSERT_TRUE(FindBuiltinVectorParam("_PiTime", &piTime));
+    EXPECT_FLOAT_EQ(values.vectors[cosine].x, std::cos(10.0f / 8.0f));
+    EXPECT_FLOAT_EQ(values.vectors[cosine].w, std::cos(10.0f));
+    const float pi = 3.1415927f;
+    EXPECT_FLOAT_EQ(values.vectors[piTime].x, std::fmod(10.0f, pi));
+    EXPECT_FLOAT_EQ(values.vectors[piTime].w, std::fmod(40.0f, pi));
     EXPECT_TRUE(values.stateDirty);
 }
 

@@ -136,6 +136,9 @@ TEST_F(ShaderProgramTest, TheCacheAnswersRepeatsAndTheAllKeywordsRequestStaysOut
     ShaderProgram* empty = ShaderProgram::Create(kMemShader, 0, 1);
     EXPECT_EQ(empty->GetVariant(all, failed, status), nullptr);
     EXPECT_EQ(empty->GetCachedRequestCount(), 0u);
+    // Without variants and without a program ID the cache is not touched.
+    EXPECT_EQ(empty->GetVariant(ShaderKeywordSet(), failed, status), nullptr);
+    EXPECT_EQ(empty->GetCachedRequestCount(), 0u);
     empty->SetProgramID(3);
     EXPECT_EQ(empty->GetVariant(ShaderKeywordSet(), failed, status), nullptr);
     EXPECT_EQ(empty->GetCachedRequestCount(), 1u);
