@@ -1,5 +1,6 @@
-// The shared utilities: property assignment by the Part's three equalities, pools that hand
-// out reset objects and refuse a double release, and the indexed list's swap removal.
+// The shared utilities: property assignment by its three equalities, pools that hand out
+// reset objects and refuse a double release, the indexed list's swap removal, and the base
+// component's two tests.
 #include "UITestWorld.h"
 
 #include <cmath>
@@ -110,6 +111,40 @@ TEST_F(UtilityTest, PoolsHandOutResetObjectsAndRefuseADoubleRelease)
     (void)second;
 }
 
+// Active: enabled, on an object active in the hierarchy; destroyed: its native object gone.
+TEST_F(UtilityTest, TheBaseComponentTestsActiveAndDestroyed)
+{
+    Ref<RectTransform> root = NewRect("Root");
+    Ref<TestGraphic> graphic = NewGraphic("Graphic", root);
+    EXPECT_TRUE(graphic->IsActive());
+    graphic->set_enabled(false);
+    EXPECT_FALSE(graphic->IsActive());
+    graphic->set_enabled(true);
+    root->get_gameObject()->SetActive(false);
+    EXPECT_FALSE(graphic->IsActive());
+    root->get_gameObject()->SetActive(true);
+    EXPECT_TRUE(graphic->IsActive());
+    EXPECT_FALSE(graphic->IsDestroyed());
+    TolvaEngine::Object::DestroyImmediate(graphic);
+    EXPECT_TRUE(graphic->IsDestroyed());
+}
+
+// The get and release actions run on every object handed out and given back.
+TEST_F(UtilityTest, PoolActionsRunOnEveryGetAndRelease)
+{
+    int gets = 0, releases = 0;
+    Ref<ObjectPool<RecordingElement>> pool =
+        ObjectPool<RecordingElement>::New(ObjectPoolBase::Action::New([&gets](ObjectPoolBase::Item) { ++gets; }),
+                                          ObjectPoolBase::Action::New([&releases](ObjectPoolBase::Item) { ++releases; }));
+    Ref<RecordingElement> first = pool->Get();
+    pool->Release(first);
+    Ref<RecordingElement> again = pool->Get();
+    EXPECT_EQ(again.Get(), first.Get());
+    EXPECT_EQ(gets, 2);
+    EXPECT_EQ(releases, 1);
+    EXPECT_EQ(pool->createdCount(), 1);
+}
+
 TEST_F(UtilityTest, IndexedListsRemoveBySwappingAndRemapAfterSorting)
 {
     Ref<RecordingElement> a = RecordingElement::Make("a"), b = RecordingElement::Make("b"), c = RecordingElement::Make("c"),
@@ -155,6 +190,13 @@ TEST_F(UtilityTest, IndexedListsRemoveBySwappingAndRemapAfterSorting)
     EXPECT_EQ(EngineTests::Catch([&] { list->GetEnumerator(); }).className, "System.NotImplementedException");
     EXPECT_EQ(EngineTests::Catch([&] { list->Add(a); }).className, "System.ArgumentException");
     EXPECT_EQ(list->Count(), 4);
+    // A present item through the indexer is refused, and the item there stays mapped.
+    EXPECT_EQ(EngineTests::Catch([&] { list->Set(1, a); }).className, "System.ArgumentException");
+    EXPECT_EQ(Text((*list)[1]->name), "e");
+    EXPECT_EQ(list->IndexOf((*list)[1]), 1);
+    EXPECT_EQ(list->IndexOf(a), 0);
+    EXPECT_EQ(EngineTests::Catch([&] { list->RemoveAt(4); }).className, "System.ArgumentOutOfRangeException");
+    EXPECT_EQ(EngineTests::Catch([&] { (void)(*list)[-1]; }).className, "System.ArgumentOutOfRangeException");
 }
 } // namespace
 } // namespace UITests

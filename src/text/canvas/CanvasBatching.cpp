@@ -137,10 +137,10 @@ public:
                         break;
                     if (!StrictlyOverlap(placed.rect, rect))
                         continue;
-                    // CanBatchTogether for a flat record that is no placeholder.
-                    bool compatible = placed.material == material && placed.texture == texture && placed.flags == flags;
-                    if (compatible && (flags & 1) != 0)
-                        compatible = ClipRectsClose(records[size_t(placed.record)].clipRect, record.clipRect);
+                    // The copied keys turn most pairs down without touching the record array.
+                    const bool compatible = placed.material == material && placed.texture == texture &&
+                                            placed.flags == flags &&
+                                            CanBatchTogether(records[size_t(placed.record)], record);
                     top = placed.depth;
                     allBatch = allBatch && compatible;
                 }

@@ -85,6 +85,54 @@ TEST_F(CanvasBatchingTests, SortPutsEqualDepthsTogetherByMaterialAndTexture)
     EXPECT_EQ(records[2].materialID, 2);
 }
 
+// Equal depths sort by signed material, then unsigned texture, then record order.
+TEST_F(CanvasBatchingTests, SortKeysCompareMaterialsSignedAndTexturesUnsigned)
+{
+    std::vector<CanvasSortRecord> records = {Record(1, 5, kLeft), Record(-1, 5, kRight), Record(1, -5, Vector4f(400, 0, 500, 100)),
+                                             Record(1, 5, Vector4f(600, 0, 700, 100))};
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i].contextInstanceID = int32_t(i);
+    Depths(records);
+    std::vector<int32_t> order;
+    for (const CanvasSortRecord& r : records)
+        order.push_back(r.contextInstanceID);
+    EXPECT_EQ(order, (std::vector<int32_t>{1, 0, 3, 2}));
+}
+
+// What the depths treat as one draw call: the later record must lie in the plane and match
+// material, texture, alpha-8 and clipping; the alpha texture does not count.
+TEST_F(CanvasBatchingTests, CanBatchTogetherAsOneTable)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(CanvasSortRecord&)> change;
+        bool together;
+    };
+    const Case cases[] = {
+        {"same", [](CanvasSortRecord&) {}, true},
+        {"other alpha texture", [](CanvasSortRecord& r) { r.alphaTextureID = 99; }, true},
+        {"out of the plane", [](CanvasSortRecord& r) { r.flat = false; }, false},
+        {"placeholder", [](CanvasSortRecord& r) { r.nestedCanvas = true; }, false},
+        {"other material", [](CanvasSortRecord& r) { r.materialID = 2; }, false},
+        {"other texture", [](CanvasSortRecord& r) { r.textureID = 11; }, false},
+        {"alpha-8", [](CanvasSortRecord& r) { r.alpha8 = true; }, false},
+        {"clipping only here", [](CanvasSortRecord& r) { r.clipEnabled = false; }, false},
+        {"clip within 1e-6", [](CanvasSortRecord& r) { r.clipRect.x += 5e-7f; }, true},
+        {"clip beyond 1e-6", [](CanvasSortRecord& r) { r.clipRect.width += 1e-3f; }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CanvasSortRecord a = Record(1, 10, kLeft);
+        a.clipEnabled = true;
+        a.clipRect = Rectf(0.0f, 0.0f, 0.5f, 0.5f);
+        CanvasSortRecord b = a;
+        c.change(b);
+        EXPECT_EQ(CanBatchTogether(a, b), c.together);
+    }
+}
+
 TEST_F(CanvasBatchingTests, SubBatchesStopAt65535Vertices)
 {
     std::vector<CanvasSortRecord> records;
@@ -235,6 +283,10 @@ TEST_F(CanvasBatchingTests, FourSubmeshesWithFourMaterialsMakeFourRecords)
          },
          false, true, 4},
         {"no submesh drawn", [](CanvasRenderInstruction& i) { i.drawCount = 0; }, true, false, 0},
+        {"colour alpha 0", [](CanvasRenderInstruction& i) { i.color.a = 0.0f; }, true, false, 0},
+        {"no mesh data", [](CanvasRenderInstruction& i) { i.meshData.Reset(nullptr); }, true, false, 0},
+        {"submesh without vertices", [](CanvasRenderInstruction& i) { i.subMeshes[0].vertexCount = 0; }, true, false, 3},
+        {"submesh without indices", [](CanvasRenderInstruction& i) { i.subMeshes[0].indexCount = 0; }, true, false, 3},
     };
     for (const Case& c : cases)
     {

@@ -154,6 +154,42 @@ TEST_F(CanvasGeometryTests, LinearColourSpaceLinearizesTheVertexColourButNotItsA
     }
 }
 
+
+// Every extra channel: a mesh without normals, tangents or extra UVs gets the defaults, and
+// the elements sit at their offsets of the 76-byte vertex.
+TEST_F(CanvasGeometryTests, MissingChannelsOfTheFullVertexGetTheirDefaults)
+{
+    Mesh* mesh = MakeQuad("Quad", 0.0f, ColorRGBA32(255, 255, 255, 255));
+    CanvasDrawRecord record;
+    record.meshData.Reset(&mesh->GetSharedMeshData());
+    record.vertexCount = 4;
+    record.indexCount = 6;
+    record.matrix.SetTranslate(Vector3f(5.0f, 0.0f, 0.0f));
+    record.valid = 1;
+    std::vector<uint8_t> vertices(4 * 76, 0xAB);
+    std::vector<uint16_t> indices(6);
+    CanvasVertexOutput output;
+    output.vertices = vertices.data();
+    output.vertexBytes = vertices.size();
+    output.indices = indices.data();
+    output.indexBytes = indices.size() * 2;
+    output.channels = 31;
+    WriteCanvasGeometry(&record, 1, output);
+    const size_t v2 = 2 * 76;
+    struct Element
+    {
+        size_t offset;
+        float value;
+    };
+    // Position moved by the translation (the quad's corner 2 is at 10, 10); the normal and
+    // tangent ignore it.
+    const Element floats[] = {{0, 15.0f}, {4, 10.0f}, {8, 0.0f},  {12, 0.0f}, {16, 0.0f}, {20, -1.0f},
+                              {28, 1.0f}, {32, 1.0f}, {36, 0.0f}, {40, 0.0f}, {44, 0.0f}, {48, 0.0f},
+                              {52, 0.0f}, {56, 0.0f}, {60, 1.0f}, {64, 0.0f}, {68, 0.0f}, {72, -1.0f}};
+    for (const Element& e : floats)
+        EXPECT_FLOAT_EQ(Read<float>(vertices, v2 + e.offset), e.value) << "offset " << e.offset;
+    EXPECT_EQ(Read<uint32_t>(vertices, v2 + 24), 0xFFFFFFFFu);
+}
 TEST_F(CanvasGeometryTests, TheWriterStopsAtTheMappedSizes)
 {
     Mesh* mesh = MakeQuad("Quad", 0.0f, ColorRGBA32(255, 255, 255, 255));

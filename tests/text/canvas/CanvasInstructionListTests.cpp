@@ -139,3 +139,33 @@ TEST_F(CanvasInstructionListTests, OverridingCanvasIsNotAPlaceholderOfItsParent)
     EXPECT_EQ(Shape(root), "r");
     EXPECT_EQ(Shape(own), "r");
 }
+
+// The settings the batch update hands to the batching jobs: the bucket sizes come from the
+// root canvas's normalized size (0.1 when unset) and each canvas's own larger side.
+TEST_F(CanvasInstructionListTests, BatchSettingsScaleTheLargerSideByTheRootBucketSize)
+{
+    static_cast<RectTransform*>(T(root))->SetSizeDelta(Vector2f(800.0f, 300.0f));
+    Canvas* nested = MakeCanvas("Nested", WorldMode, T(root));
+    static_cast<RectTransform*>(T(nested))->SetSizeDelta(Vector2f(40.0f, 50.0f));
+    Canvas* tiny = MakeCanvas("Tiny", WorldMode, T(root));
+    static_cast<RectTransform*>(T(tiny))->SetSizeDelta(Vector2f(15.0f, 15.0f));
+    root->SetAdditionalShaderChannels(5);
+    struct Row
+    {
+        Canvas* canvas;
+        float rootSize;
+        int32_t pixels;
+        float normalized;
+    };
+    for (const Row& row : {Row{root, 0.0f, 80, 0.1f}, Row{nested, 0.0f, 5, 0.1f}, Row{tiny, 0.0f, 1, 0.1f},
+                           Row{root, 0.5f, 400, 0.5f}, Row{nested, 0.5f, 25, 0.5f}, Row{tiny, 0.1f, 1, 0.1f}})
+    {
+        root->SetSortingBucketNormalizedSize(row.rootSize);
+        nested->SetSortingBucketNormalizedSize(0.9f);
+        const CanvasBatchSettings settings = row.canvas->GetBatchSettings();
+        EXPECT_EQ(settings.pixelBucketSize, row.pixels) << row.canvas->GetName() << " " << row.rootSize;
+        EXPECT_FLOAT_EQ(settings.normalizedBucketSize, row.normalized) << row.canvas->GetName();
+        EXPECT_FALSE(settings.screenSpace);
+    }
+    EXPECT_EQ(root->GetBatchSettings().channels, 5);
+}
