@@ -498,6 +498,12 @@ TEST_F(IMGUIControlTest, ScrollOffsetsRoundToTheNearestEvenInteger)
     EXPECT_EQ(clip.scrollOffset.y, -4.0f);
     GUI::EndScrollArea(false);
     EXPECT_EQ(Catch([] { GUI::EndScrollArea(false); }).className, "System.InvalidOperationException");
+    // Something other than a scroll area's record on top is refused before any clip is popped.
+    const size_t depth = GetCurrentGUIState().clipState.entries.size();
+    GUI::s_ScrollAreaStack->Push(Ref<System::Object>(cilnat::NewObject<TolvaEngine::GUIStyle>()));
+    EXPECT_EQ(Catch([] { GUI::EndScrollArea(false); }).className, "System.InvalidCastException");
+    EXPECT_EQ(GetCurrentGUIState().clipState.entries.size(), depth);
+    GUI::s_ScrollAreaStack->Pop();
 }
 
 TEST_F(IMGUIControlTest, GroupsClipAndTranslateUntilTheirEnd)
@@ -537,6 +543,9 @@ TEST_F(IMGUIControlTest, CallWindowDelegatePassesFixedSizeOnlyWhenForcedAndResto
     EXPECT_EQ(gWindowCalls, (std::vector<int32_t>{5, 6, 7}));
     EXPECT_EQ(seen.Get(), windowSkin.Get());
     EXPECT_EQ(GUI::s_CurrentSkin.Get().Get(), m_Skin.Get());
+    EXPECT_EQ(Catch([&] { GUI::CallWindowDelegate(nullptr, 8, 99, windowSkin, 0, 0.0f, 0.0f, style); }).className,
+              "System.NullReferenceException");
+    GUI::s_CurrentSkin = m_Skin;
 }
 
 // ---- Slider handler --------------------------------------------------------------------------

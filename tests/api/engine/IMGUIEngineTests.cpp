@@ -487,6 +487,22 @@ TEST_F(IMGUIEngineTest, HeightDependsOnWidthOnlyForFreeWrappedText)
     EXPECT_FALSE(style->HeightDependsOnWidth());
 }
 
+TEST_F(IMGUIEngineTest, MakeCurrentSetsTheSkinBeforeItNotifies)
+{
+    Ref<GUISkin> previous = GUISkin::current;
+    Ref<GUISkin> skin = ScriptableObject::CreateInstance<GUISkin>();
+    std::vector<GUISkin*> seen;
+    GUISkin::skinChanged = GUISkinChangedHandler::New([&seen] { seen.push_back(Ref<GUISkin>(GUISkin::current).Get()); });
+    skin->MakeCurrent();
+    GUISkin::skinChanged = nullptr;
+    EXPECT_EQ(seen, (std::vector<GUISkin*>{skin.Get()}));
+    EXPECT_EQ(Ref<GUISkin>(GUISkin::current).Get(), skin.Get());
+    // Without a subscriber the change is silent.
+    EXPECT_EQ(Catch([&] { skin->MakeCurrent(); }).className, "");
+    EXPECT_EQ(seen.size(), 1u);
+    GUISkin::current = previous;
+}
+
 TEST_F(IMGUIEngineTest, DrawWithNullContentLogsAndDrawsNothing)
 {
     Ref<TolvaEngine::GUIStyle> style = cilnat::NewObject<TolvaEngine::GUIStyle>();
