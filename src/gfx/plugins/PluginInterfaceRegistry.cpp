@@ -15,7 +15,6 @@ typedef stl_allocator<std::pair<const InterfaceKey, void*>, kMemPermanentId, 16>
 typedef std::map<InterfaceKey, void*, std::less<InterfaceKey>, InterfaceAllocator> InterfaceMap;
 
 InterfaceMap* gInterfaces = nullptr;
-std::atomic<int32_t> gPluginRenderer{4};
 std::atomic<int32_t> gEventIDCounter{9};
 
 InterfaceMap& Interfaces()
@@ -70,12 +69,13 @@ ITolvaInterfaces& GetInterfaceTable()
 
 int32_t GetPluginRenderer()
 {
-    return gPluginRenderer.load(std::memory_order_relaxed);
+    // One record of the renderer: the one the device-event dispatch keeps.
+    return GetCurrentPluginRenderer();
 }
 
 void SetPluginRenderer(int32_t renderer)
 {
-    gPluginRenderer.store(renderer, std::memory_order_relaxed);
+    SetCurrentPluginRenderer(renderer);
 }
 
 void AddDeviceEventCallback(TolvaGfxDeviceEventCallback callback)
@@ -90,8 +90,6 @@ void RemoveDeviceEventCallback(TolvaGfxDeviceEventCallback callback)
 
 void NotifyPluginsOfDeviceEvent(int32_t renderer, int32_t eventType, void* device)
 {
-    if (eventType == kGfxDeviceEventInitialize)
-        SetPluginRenderer(renderer);
     NotifyPluginsOfGraphicsDeviceEvent(device, renderer, eventType);
 }
 
@@ -105,7 +103,7 @@ void CreatePluginInterfaceRegistry()
     if (gInterfaces != nullptr)
         return;
     gInterfaces = TOLVA_NEW(InterfaceMap, kMemPermanent)();
-    gPluginRenderer.store(4, std::memory_order_relaxed);
+    SetCurrentPluginRenderer(4);
     gEventIDCounter.store(9, std::memory_order_relaxed);
 }
 

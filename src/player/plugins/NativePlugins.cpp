@@ -1,5 +1,6 @@
 #include "player/plugins/NativePlugins.h"
 
+#include <atomic>
 #include <vector>
 
 #include "core/callbacks/GlobalCallbacks.h"
@@ -8,7 +9,8 @@
 namespace
 {
 std::vector<NativePlugin> gPlugins;
-int32_t gCurrentRenderer = 0;
+// Written on the device's thread, read by plug-ins on any thread.
+std::atomic<int32_t> gCurrentRenderer{4};
 } // namespace
 
 void RegisterNativePlugin(const NativePlugin& plugin) { gPlugins.push_back(plugin); }
@@ -22,7 +24,7 @@ void ClearNativePlugins()
 void NotifyPluginsOfGraphicsDeviceEvent(void* device, int32_t renderer, int32_t eventType)
 {
     if (eventType == kGfxDeviceEventInitialize)
-        gCurrentRenderer = renderer;
+        SetCurrentPluginRenderer(renderer);
     GlobalCallbacks::Get().gfxDeviceEvent.Invoke(eventType);
     for (const NativePlugin& plugin : gPlugins)
         if (plugin.deviceEvent != nullptr)
@@ -53,4 +55,6 @@ int64_t GetNativePluginAudioEffects(int32_t index, void** out)
     return gPlugins[size_t(index)].audioEffectDefinitions(out);
 }
 
-int32_t GetCurrentPluginRenderer() { return gCurrentRenderer; }
+int32_t GetCurrentPluginRenderer() { return gCurrentRenderer.load(std::memory_order_relaxed); }
+
+void SetCurrentPluginRenderer(int32_t renderer) { gCurrentRenderer.store(renderer, std::memory_order_relaxed); }

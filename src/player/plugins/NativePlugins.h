@@ -29,5 +29,8 @@ void NotifyPluginsOfGraphicsDeviceEvent(void* device, int32_t renderer, int32_t 
 void SendRenderEventToPlugins(int32_t eventID);
 int32_t GetNativePluginCount();
 int64_t GetNativePluginAudioEffects(int32_t index, void** out);
-// The renderer of the last device-created event; 0 before any.
+// The renderer of the last device-created event (4 until the first one); the plug-in
+// interface's renderer query answers it.
 int32_t GetCurrentPluginRenderer();
+// The plug-in interface registry puts it back to 4 when it is created.
+void SetCurrentPluginRenderer(int32_t renderer);

@@ -5,6 +5,7 @@
 #include "core/callbacks/GlobalCallbacks.h"
 #include "gfx/plugins/GfxExtensionHooks.h"
 #include "gfx/plugins/PluginInterfaceRegistry.h"
+#include "player/plugins/NativePlugins.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -80,6 +81,12 @@ TEST_F(PluginInterfaceRegistryTest, InterfacesAreFoundByEitherFormAndTheFirstReg
     EXPECT_EQ(api->GetRenderer(), 4);
     SetPluginRenderer(16);
     EXPECT_EQ(api->GetRenderer(), 16);
+    // A device that tells the player's dispatch directly is what the interface then reports;
+    // a device-goes-away event keeps the renderer.
+    NotifyPluginsOfGraphicsDeviceEvent(nullptr, 8, kGfxDeviceEventInitialize);
+    EXPECT_EQ(api->GetRenderer(), 8);
+    NotifyPluginsOfGraphicsDeviceEvent(nullptr, 11, kGfxDeviceEventShutdown);
+    EXPECT_EQ(api->GetRenderer(), 8);
     EXPECT_EQ(api->ReserveEventIDRange(10), 19);
     EXPECT_EQ(AllocateEventIds(5), 24);
 }
