@@ -231,7 +231,7 @@ TEST_F(PacingThrowerTest, WithoutAPlayerOrWithBodilessCopiesItFailsAtTheStepThat
     EXPECT_EQ(EngineTests::Catch([&] { bare->ThrowAtPlayer(); }).className, "System.NullReferenceException");
     EXPECT_EQ(Clones("Clod"), 1);
     EXPECT_EQ(EngineTests::Catch([&] { bare->SplitUp(); }).className, "System.NullReferenceException");
-    EXPECT_EQ(Clones("Clod"), 2) << "the first split piece failed; the second never came";
+    EXPECT_EQ(Clones("Clod"), 2) << "the first split copy failed; the second never came";
 }
 
 TEST_F(PacingThrowerTest, SplitAndHalt)
