@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "animation/legacy/LegacyAnimationTestSupport.h"
@@ -172,6 +173,93 @@ TEST(AnimationStateEvents, AHandlerThatReversesTheSpeedContinuesFromTheEventsTim
     scene.state->UpdateTime(*scene.animation, scene.t0 + 1.0);
     EXPECT_EQ(scene.FiredTimes(), (std::vector<float>{0.2f, 0.4f, 0.2f}));
     EXPECT_NEAR(scene.state->GetWrappedTime(), 0.1f, 1e-5f);
+}
+
+TEST(AnimationStateEvents, EachModeFiresThePassedEventsInItsPlayingDirection)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t mode;
+        float speed, from;
+        double dt;
+        std::vector<float> fired;
+        float wrapped;
+    };
+    const Case cases[] = {
+        {"default, forward", kWrapDefault, 1.0f, 0.1f, 0.5, {0.25f, 0.5f}, 0.6f},
+        {"clamp forever, forward past its end", kWrapClampForever, 1.0f, 0.6f, 0.7, {0.75f, 1.0f}, 1.0f},
+        {"clamp forever, backward", kWrapClampForever, -1.0f, 0.6f, 0.5, {0.5f, 0.25f}, 0.1f},
+        {"loop, backward across the start: down to it, then from the last event", kWrapLoop, -1.0f, 0.3f, 0.5, {0.25f, 0.0f, 1.0f}, 0.8f},
+        {"loop, inside one cycle", kWrapLoop, 1.0f, 0.3f, 0.3, {0.5f}, 0.6f},
+        {"ping-pong crossing the end skips an event lying on it the second time", kWrapPingPong, 1.0f, 0.6f, 0.7, {0.75f, 1.0f, 0.75f}, 0.7f},
+        {"ping-pong crossing the start from the backward half", kWrapPingPong, -1.0f, 0.2f, 0.5, {0.0f, 0.25f}, 0.3f},
+    };
+    for (const Case& c : cases)
+    {
+        StateScene scene(c.mode, {0.0f, 0.25f, 0.5f, 0.75f, 1.0f});
+        scene.animation->Play(*scene.state, Animation::kStopSameLayer);
+        scene.state->SetSpeed(c.speed);
+        scene.state->SetTime(c.from);
+        scene.state->UpdateTime(*scene.animation, scene.t0 + c.dt);
+        const std::vector<float> fired = scene.FiredTimes();
+        ASSERT_EQ(fired.size(), c.fired.size()) << c.what;
+        for (size_t i = 0; i < fired.size(); ++i)
+            EXPECT_NEAR(fired[i], c.fired[i], 1e-6f) << c.what << " event " << i;
+        EXPECT_NEAR(scene.state->GetWrappedTime(), c.wrapped, 1e-5f) << c.what;
+    }
+}
+
+TEST(AnimationStateStep, FadeSpeedStopTimeAndEnablingFollowTheirRules)
+{
+    StateScene scene(kWrapOnce);
+    AnimationState& state = *scene.state;
+    // A new fade to the same target does not slow a faster one already running.
+    scene.animation->Play(state, Animation::kStopSameLayer);
+    state.SetWeightImmediate(false, 0.0f);
+    state.Fade(false, 1.0f, 0.1f);
+    state.Fade(false, 1.0f, 2.0f);
+    state.UpdateTime(*scene.animation, state.GetLastGlobalTime() + 0.05);
+    EXPECT_NEAR(state.GetWeight(), 0.5f, 1e-4f) << "the faster running fade is kept";
+    // A fade to another target takes its own speed.
+    state.Fade(false, 0.0f, 1.0f);
+    state.UpdateTime(*scene.animation, state.GetLastGlobalTime() + 0.25);
+    EXPECT_NEAR(state.GetWeight(), 0.375f, 1e-4f);
+    // A fade that barely moves the weight finishes at once.
+    state.SetWeightImmediate(false, 0.5f);
+    state.Fade(false, 0.50001f, 1.0f);
+    state.UpdateTime(*scene.animation, state.GetLastGlobalTime() + 0.001);
+    EXPECT_FALSE(state.IsFading());
+    EXPECT_FLOAT_EQ(state.GetWeight(), 0.50001f);
+
+    struct StopCase
+    {
+        int32_t mode;
+        float speed, stopTime;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const StopCase stops[] = {{kWrapDefault, 1, 1}, {kWrapOnce, 1, 1},          {kWrapOnce, -1, 0},
+                              {kWrapLoop, 1, inf},  {kWrapPingPong, -1, -inf}, {kWrapClampForever, 1, inf}};
+    for (const StopCase& c : stops)
+    {
+        state.SetSpeed(c.speed);
+        state.SetWrapMode(c.mode);
+        EXPECT_EQ(state.GetStopTime(), c.stopTime) << "mode " << c.mode << " speed " << c.speed;
+    }
+
+    // Enabling a disabled state restarts its clock from now: the first step does not jump.
+    state.SetSpeed(1.0f);
+    state.Stop();
+    const double before = state.GetLastGlobalTime();
+    scene.world.AdvanceFrame(0.25);
+    scene.world.AdvanceFrame(0.25);
+    const double enabledAt = scene.world.Now();
+    ASSERT_GT(enabledAt, before);
+    state.SetEnabled(true);
+    EXPECT_EQ(state.GetLastGlobalTime(), enabledAt);
+    scene.world.AdvanceFrame(0.25);
+    state.SetEnabled(true);
+    EXPECT_EQ(state.GetLastGlobalTime(), enabledAt) << "enabling an enabled state keeps its clock";
 }
 
 TEST(AnimationStateStep, UnknownWrapModesLogOnEveryMovingStep)
