@@ -221,6 +221,8 @@ void Texture3D::Transfer(TransferFunction& transfer)
     else
     {
         transfer.Transfer(mipCount, "m_MipCount", 0x10);
+        // Nothing to skip after an int, but the stored type marks the field as aligned.
+        transfer.Align();
     }
     transfer.Transfer(dataSize, "m_DataSize", 0x10);
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");

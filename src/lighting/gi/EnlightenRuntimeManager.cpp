@@ -504,12 +504,26 @@ AtlasedSystem* EnlightenRuntimeManager::FindLiveSystem(const Geo::GeoGuid& guid)
 
 namespace
 {
+void AddRadiositySystems(const EnlightenSceneMapping& mapping, Hash128Set& systems)
+{
+    dynamic_array<Hash128> hashes(kMemTempAlloc);
+    mapping.CollectRadiositySystemHashes(hashes);
+    for (const Hash128& hash : hashes)
+        systems.Add(hash);
+}
+
+void AddProbeSets(const EnlightenSceneMapping& mapping, Hash128Set& probeSets)
+{
+    dynamic_array<Hash128> hashes(kMemTempAlloc);
+    mapping.CollectProbeSetHashes(hashes);
+    for (const Hash128& hash : hashes)
+        probeSets.Add(hash);
+}
+
 void CollectWanted(const EnlightenSceneMapping& mapping, Hash128Set& systems, Hash128Set& probeSets)
 {
-    for (const EnlightenSystemInformation& system : mapping.m_Systems)
-        systems.Add(system.radiositySystemHash);
-    for (const Hash128& hash : mapping.m_Probesets)
-        probeSets.Add(hash);
+    AddRadiositySystems(mapping, systems);
+    AddProbeSets(mapping, probeSets);
 }
 } // namespace
 
@@ -606,11 +620,9 @@ void EnlightenRuntimeManager::UpdateScene(int32_t sceneHandle, bool additive, co
             }
         }
         else
-            for (const EnlightenSystemInformation& system : mapping.m_Systems)
-                systems.Add(system.radiositySystemHash);
+            AddRadiositySystems(mapping, systems);
         if (!unloading)
-            for (const Hash128& hash : mapping.m_Probesets)
-                probeSets.Add(hash);
+            AddProbeSets(mapping, probeSets);
     }
     const PathString folder = giFolder != nullptr ? giFolder : "";
     LoadSystemData(folder, systems, kNoTimeLimit);

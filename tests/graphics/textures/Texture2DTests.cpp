@@ -3,6 +3,7 @@
 // its refusal of inconsistent counts.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "graphics/crunch/CrunchWriter.h"
@@ -291,6 +292,49 @@ TEST_F(TextureFixture, PixelWritesCheckTheirArgumentsAndNeverTouchBytesTheDevice
     log.Clear();
     compressed->SetPixel(0, 0, 0, ColorRGBAf(0, 0, 0, 0));
     EXPECT_TRUE(log.Contains("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats"));
+}
+
+TEST_F(TextureFixture, CallsWithoutUsablePixelsRefuseWithTheirOwnMessage)
+{
+    Texture2D* texture = MakeTexture(4, 4, kTexFormatRGBA32, false);
+    Texture2D* empty = Make<Texture2D>();
+    Texture2D* native = Make<Texture2D>();
+    ASSERT_TRUE(native->InitStorage(4, 4, kTexFormatRGBA32, 0, 1, -1, 0x1234));
+    Texture2D* degenerate = Make<Texture2D>();
+    degenerate->SetName("flat");
+    ASSERT_TRUE(degenerate->InitStorage(0, 4, kTexFormatRGBA32, 0, 1, -1, 0));
+    Texture2D* locked = MakeTexture(4, 4, kTexFormatRGBA32, false);
+    locked->MakeNoLongerReadable();
+    uint8_t pixels[16] = {};
+    const ImageReference destination(2, 2, 8, kTexFormatRGBA32, pixels);
+    ColorRGBAf colors[4];
+    ColorRGBA32 colors32[4];
+    const struct
+    {
+        const char* message;
+        std::function<bool()> call;
+    } cases[] = {
+        {"GetPixelBilinear called on an undefined image (valid values are 0 - 0",
+         [&] { return texture->GetPixelBilinear(1, 0.5f, 0.5f).r == 1.0f; }},
+        {"GetPixels called on an undefined image (valid values are 0 - 0",
+         [&] { return !texture->GetPixels(0, 0, 2, 2, 0, colors, 1); }},
+        {"GetPixels called on an undefined image (valid values are 0 - 0",
+         [&] { return !texture->GetPixels32(0, 0, 2, 2, 0, colors32, 1); }},
+        {"Texture 'flat' is degenerate (dimensions 0x4)", [&] { return !degenerate->GetPixels(0, 0, 2, 2, 0, colors, 0); }},
+        {"Texture is not accessible.", [&] { return !empty->ExtractImage(destination, kBlitCopy, false, 0); }},
+        {"No texture data available to upload", [&] { empty->UploadToDevice(); return !empty->IsUploaded(); }},
+        {"You are trying to upload data for texture created with external texture pointer",
+         [&] { native->UploadToDevice(); return !native->IsUploaded(); }},
+        {"Can't resize to a compressed texture format", [&] { return !texture->Resize(8, 8, kTexFormatDXT1, false); }},
+        {"Texture is not readable.", [&] { return !locked->Resize(8, 8, kTexFormatRGBA32, false); }},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        EXPECT_TRUE(c.call()) << c.message;
+        EXPECT_TRUE(log.Contains(c.message)) << c.message;
+    }
+    EXPECT_EQ(texture->GetDataWidth(), 4);
 }
 
 TEST_F(TextureFixture, ReadPixelsChecksInOrderAndCopiesTheRectangle)

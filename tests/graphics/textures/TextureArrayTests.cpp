@@ -12,6 +12,7 @@
 #include "graphics/textures/Texture3D.h"
 #include "objects/transfer/ObjectCopy.h"
 #include "serialize/transfer/TransferConformance.h"
+#include "serialize/transfer/TransferUtility.h"
 #include "TextureTestDevice.h"
 
 namespace
@@ -235,6 +236,17 @@ TEST_F(TextureArrayFixture, SerializedFormsConformAndRoundTrip)
     TextureView<Texture3D> volume;
     ASSERT_TRUE(volume.object->InitStorage(4, 2, 2, kTexFormatRGB24, true));
     ExpectTransferConformance(volume);
+    // The volume's stored type marks its level count as aligned; the array's does not.
+    const auto mipCountFlags = [](auto& view) {
+        TypeTree tree;
+        GenerateTypeTree(view, tree);
+        for (const TypeTreeNode& node : tree.m_Nodes)
+            if (strcmp(tree.GetString(node.m_NameStrOffset), "m_MipCount") == 0)
+                return node.m_MetaFlag & ~uint32_t(kMetaAnyChildAligns);
+        return ~0u;
+    };
+    EXPECT_EQ(mipCountFlags(volume), 0x10u | kMetaAlignAfter);
+    EXPECT_EQ(mipCountFlags(array), 0x10u);
     TextureView<CubemapArray> cubes;
     ASSERT_TRUE(cubes.object->InitCubemapArray(2, 2, 1, kTexFormatRGBA32, false));
     cubes.object->SetWrapMode(1);
