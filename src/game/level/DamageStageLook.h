@@ -38,8 +38,10 @@ public:
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Update, ());
-    // Reached by name: the enemy's death message fits it.
+    // Reached by name: animation events, and the death message of the enemy's health.
     CIL_METHOD(public, void, BurstApart, ());
+    // The enemy's health sends this when its hit points run out: the worn enemy bursts apart.
+    CIL_METHOD(public, void, OnDeath, ()) { BurstApart(); }
 
 private:
     void NextStage(float hp, float max);

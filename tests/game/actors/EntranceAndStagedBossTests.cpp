@@ -336,6 +336,45 @@ TEST_F(StagedBossTest, StagesShortenTheIntervalsAndTheNinthEndsTheFight)
     EXPECT_EQ(Clones("HazardA"), 0);
 }
 
+// A boss missing a part raises at the step that needs it: the end of the fight is already
+// marked without a HUD, and the drop comes before the attack without an animator.
+TEST_F(StagedBossTest, AMissingPartRaisesAtTheStepThatNeedsIt)
+{
+    const struct
+    {
+        const char* missing;
+        bool finished;
+        int dropsA;
+    } cases[] = {{"hud", true, 0}, {"music", true, 0}, {"player", true, 0}, {"animator", false, 1}};
+    ForEachCase(cases, [&](const auto& c) {
+        Ref<Game::StagedBoss> boss = NewStaged();
+        const std::string missing = c.missing;
+        if (missing == "hud")
+            boss->hud = nullptr;
+        else if (missing == "music")
+            boss->hud->musicSource = nullptr;
+        else if (missing == "player")
+            boss->hud->playerController = nullptr;
+        else
+            boss->animator = nullptr;
+        std::string raised;
+        if (missing == "animator")
+        {
+            boss->stage = 4;
+            raised = EngineTests::Catch([&] { boss->Update(); }).className;
+        }
+        else
+        {
+            boss->stage = 8;
+            raised = EngineTests::Catch([&] { boss->AdvanceStage(); }).className;
+            EXPECT_EQ(boss->stage, 9) << missing;
+        }
+        EXPECT_EQ(raised, "System.NullReferenceException") << missing;
+        EXPECT_EQ(boss->finished, c.finished) << missing;
+        EXPECT_EQ(Clones("HazardA"), c.dropsA) << missing;
+    });
+}
+
 TEST_F(StagedBossTest, TheVictoryFlashFlickersTenTimesAndEndsHidden)
 {
     Ref<Game::StagedBoss> boss = NewStaged();

@@ -1142,6 +1142,22 @@ TEST_F(BossBombTest, TheBurstStopsTheBombRemovesItsPartsAndLowersTheBossCount)
     EXPECT_NE(bomb, nullptr) << "the bomb itself stays";
 }
 
+// Without the boss (no object of its name, or no boss on it) the count cannot drop: the burst
+// raises once its sequence has started, and the parts still go.
+TEST_F(BossBombTest, ABurstWithoutTheBossRaisesAfterItsSequenceHasStarted)
+{
+    ForEachCase({false, true}, [&](bool objectWithoutBoss) {
+        if (objectWithoutBoss)
+            NewGameObject(Game::Text::kStompBossObjectName);
+        Ref<Game::BossBomb> bomb = NewBomb();
+        Ref<TolvaEngine::Transform> partB = bomb->partB;
+        EXPECT_EQ(EngineTests::Catch([&] { bomb->Burst(); }).className, "System.NullReferenceException") << objectWithoutBoss;
+        EXPECT_FALSE(Simulated(bomb->body));
+        RunUntil(CameraTestTime::Now() + 0.5f);
+        EXPECT_EQ(partB, nullptr) << objectWithoutBoss << ": the sequence runs";
+    });
+}
+
 namespace
 {
 std::string ReadDescriptionFile(const std::filesystem::path& path)

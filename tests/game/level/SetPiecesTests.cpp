@@ -2,6 +2,7 @@
 // blocks and damage stages, camera pull zones, player followers and reward boxes.
 #include "actors/ShotTestWorld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -431,6 +432,30 @@ TEST_F(SetPieceTest, BurstingApartStopsTheMoverAndLeavesThreePiecesWhereTheEnemy
 }
 
 // ---- Camera pull zone -------------------------------------------------------------------------
+// The enemy's health tells its own scripts of the death by name; the look answers that name
+// by bursting the enemy apart.
+TEST_F(SetPieceTest, TheEnemysDeathMessageBurstsItApart)
+{
+    Ref<Game::EnemyHealth> health = NewEnemy([](Game::EnemyHealth& h) { h.hitPoints = 2; });
+    Ref<GameObject> go = health->get_gameObject();
+    go->SetActive(false);
+    Ref<Game::BulletMover> mover = go->AddComponent<Game::BulletMover>();
+    Ref<Game::DamageStageLook> look = go->AddComponent<Game::DamageStageLook>();
+    look->burstPieceA = NewGameObject("PieceA");
+    look->burstPieceB = NewGameObject("PieceB");
+    look->burstPieceC = NewGameObject("PieceC");
+    go->SetActive(true);
+    health->TakeDamage(2);
+    const std::vector<std::string> told = Messages();
+    EXPECT_NE(std::find(told.begin(), told.end(), Game::Text::kDeathMessage), told.end());
+    // The message reaches the scripts' methods by name, as a by-name call does.
+    look->Invoke(Str(Game::Text::kDeathMessage), 0.0f);
+    Step();
+    EXPECT_FALSE(mover->get_enabled());
+    for (const char* piece : {"PieceA(Clone)", "PieceB(Clone)", "PieceC(Clone)"})
+        EXPECT_NE(GameObject::Find(Str(piece)).Get(), nullptr) << piece;
+}
+
 TEST_F(SetPieceTest, ThePullZoneShiftsTheCameraFullyInsideHalfwayBetweenAndNotAtTheRim)
 {
     const struct

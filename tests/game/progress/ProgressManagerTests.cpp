@@ -547,6 +547,42 @@ TEST_F(ProgressTest, ALoadWithoutASaveManagerReadsNothingAndSaysWhy)
     EXPECT_TRUE(SaveExists()) << "the save stays for a later load";
 }
 
+// A save that cannot take the map as it is writes nothing, keeps the earlier save and says why:
+// no map to read, or more entries than the table has rows.
+TEST_F(ProgressTest, ASaveThatCannotReadTheMapWritesNothingAndSaysWhy)
+{
+    const struct
+    {
+        const char* name;
+        int32_t entries;  // -1: no map at all
+        const char* why;
+    } rows[] = {
+        {"no map", -1, "no level-select manager or item slots were found"},
+        {"eleven entries", 11, "the map has more entries than the progress table holds"},
+    };
+    TraceEachCase(rows, [&](const auto& row) {
+        GameProgressManager::instance = nullptr;
+        PersistentSaveManager::instance = nullptr;
+        Ref<GameProgressManager> progress = NewProgress();
+        Ref<PersistentSaveManager> saves = NewSaves({NewChain("Rod", 1)[0]}, {Ref<GameObject>()});
+        saves->firstCounter = 9;
+        WriteSave(1, 2, LevelsOf({0}), NewTable(), LevelsOf({4}), 3);
+        Ref<LevelSelectManager> map = row.entries >= 0 ? NewMap(row.entries, 1) : Ref<LevelSelectManager>();
+        const size_t errorsBefore = Errors().size();
+        progress->SaveProgress();
+        EXPECT_EQ(savekit::SaveKit::Load<int32_t>(ProgressId("first")), 1) << "the earlier save stays";
+        EXPECT_EQ(CountOf(Logged(3), "Progress saved"), 0u);
+        ASSERT_EQ(Errors().size(), errorsBefore + 1);
+        EXPECT_EQ(Errors().back(), std::string("The map progress could not be saved; the earlier save is kept: ") + row.why);
+        if (map != nullptr)
+        {
+            EXPECT_TRUE(map->saveNotice->get_activeSelf()) << "the notice shows before the map is read";
+            TolvaEngine::Object::DestroyImmediate(map->get_gameObject());
+        }
+        savekit::SaveKit::Delete(Str("progress.sav"));
+    });
+}
+
 TEST_F(ProgressTest, TheKeysSaveAndForgetOnRelease)
 {
     NewProgress();
@@ -632,6 +668,39 @@ TEST_F(ProgressTest, ApplySavedProgressTable)
         EXPECT_EQ(indexes, row.indexes);
     });
     EXPECT_TRUE(Errors().empty());
+}
+
+// Without the map or the loaded progress there is nothing to copy: it says so and the map
+// keeps what it shows.
+TEST_F(ProgressTest, ApplyingWithoutTheMapOrTheProgressSaysWhyAndChangesNothing)
+{
+    const struct
+    {
+        const char* name;
+        bool withMap, withProgress;
+    } rows[] = {{"no map", false, true}, {"no progress manager", true, false}};
+    TraceEachCase(rows, [&](const auto& row) {
+        GameProgressManager::instance = nullptr;
+        PersistentSaveManager::instance = nullptr;
+        if (row.withProgress)
+        {
+            Ref<GameProgressManager> progress = NewProgress();
+            progress->mapCounter = 17;
+            progress->stageProgress = LevelsOf({4});
+        }
+        Ref<PersistentSaveManager> saves = NewSaves({}, {});
+        Ref<LevelSelectManager> map = NewMap(1, 1);
+        map->savedCounter = 3;
+        if (row.withMap)
+            saves->levelSelectObject = map->get_gameObject();
+        const size_t errorsBefore = Errors().size();
+        saves->ApplySavedProgress();
+        ASSERT_EQ(Errors().size(), errorsBefore + 1);
+        EXPECT_EQ(Errors().back(), "The saved progress cannot be shown: no level-select manager or progress manager");
+        EXPECT_EQ(map->savedCounter, 3);
+        EXPECT_EQ((*map->stageNodes)[0]->entryIndex, 0);
+        TolvaEngine::Object::DestroyImmediate(map->get_gameObject());
+    });
 }
 
 // Nothing in the game puts a load in place and moves the table to state 2: these drive the
