@@ -70,6 +70,17 @@ TEST(ScriptingCalls, ArgumentsAndResults)
     ScriptingMethodCall again(Target("Sum"));
     again.arguments = copy;
     EXPECT_EQ(again.InvokeInt(&exception), 42);
+
+    // A boolean copies as 1 only from a byte of 1.
+    ScriptingCallArguments flags;
+    flags.AddBoolean(true);
+    ScriptingCallArguments flagsCopy(flags);
+    EXPECT_EQ(flagsCopy.values[0], 1u);
+    EXPECT_EQ(flagsCopy.kinds[0], kScriptingArgBoolean);
+    flags.values[0] = 2;
+    flagsCopy = flags;
+    EXPECT_EQ(flagsCopy.values[0], 0u);
+    EXPECT_EQ(flagsCopy.arguments[0], &flagsCopy.values[0]);
 }
 
 TEST(ScriptingCalls, ANullMethodMakesNoCall)

@@ -125,6 +125,12 @@ TEST(ScriptingLookup, MethodsByNameAndFlags)
     EXPECT_EQ(ScriptingMethodGetClass(FindScriptingMethodInHierarchy("OnlyInBase", derived, nullptr)), base);
     EXPECT_EQ(FindScriptingMethodInHierarchy("OnlyInBase", derived, base), nullptr) << "stops before the stop class";
     EXPECT_EQ(FindFirstNonGenericDefinitionBase(derived, nullptr), derived);
+    // A generic type definition gives way to its first base that is not one, unless it is the
+    // stop class.
+    ScriptingClassPtr list = FindCorlibClass("System.Collections.Generic", "List`1");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(FindFirstNonGenericDefinitionBase(list, nullptr), ScriptingClassGetParent(list));
+    EXPECT_EQ(FindFirstNonGenericDefinitionBase(list, list), list);
 }
 
 TEST(ScriptingLookup, TheOrErrorFormsAndTheClassLibraryLookupsLogTheirMisses)

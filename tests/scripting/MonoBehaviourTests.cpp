@@ -441,23 +441,23 @@ TEST_F(ScriptComponentTest, NativeMessagesReachTheirSlots)
 // The render manager's "OnRenderObject" call: the script starts first when it has not, the
 // method runs only while the game object is active, and a behaviour without a script instance
 // is left alone.
-TEST_F(ScriptComponentTest, CallRenderObjectStartsTheScriptFirstAndSkipsInactiveObjects)
+TEST_F(ScriptComponentTest, RenderObjectStartsTheScriptFirstAndSkipsInactiveObjects)
 {
     GameObject* go = NewGameObject();
     MonoBehaviour* behaviour = AddScript(*go, "RenderObjectRecorder");
     TakeLog();
-    behaviour->CallRenderObject();
+    behaviour->RenderObject();
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"RenderObjectRecorder.Start", "RenderObjectRecorder.OnRenderObject"}));
-    behaviour->CallRenderObject();
+    behaviour->RenderObject();
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"RenderObjectRecorder.OnRenderObject"})) << "started once";
     go->SetActive(false);
     TakeLog();
-    behaviour->CallRenderObject();
+    behaviour->RenderObject();
     EXPECT_TRUE(TakeLog().empty()) << "inactive game object";
 
     GameObject* bare = NewGameObject();
     auto* empty = static_cast<MonoBehaviour*>(AddComponentUnchecked(*bare, TypeOf<MonoBehaviour>()));
-    empty->CallRenderObject();
+    empty->RenderObject();
     EXPECT_TRUE(TakeLog().empty()) << "no script instance";
 }
 
@@ -612,6 +612,37 @@ TEST_F(ScriptComponentTest, MissingAndAbstractScripts)
         messages.push_back(e.message);
     EXPECT_EQ(messages, (std::vector<std::string>{"The class named 'AbstractScript' is abstract. The script class can't be abstract!",
                                                   "The referenced script on this Behaviour (Game Object 'Thing') is missing!"}));
+}
+
+// A script asset of the class that cannot make an instance is not used: the error names why.
+TEST_F(ScriptComponentTest, AScriptThatCannotMakeAnInstanceIsRefusedWithItsReason)
+{
+    const struct
+    {
+        const char* className;
+        const char* error;
+    } cases[] = {
+        {"AbstractScript", "Can not create instance of abstract class 'AbstractScript'."},
+        {"PlainClass", "Instance of PlainClass couldn't be created. The the script class needs to derive from ScriptableObject."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.className);
+        MonoScript* script = MakeNative<MonoScript>();
+        script->Init(core::string(kMemString), c.className, "", "TestScripts.dll", false);
+        script->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        LogEntryCapture capture;
+        MonoBehaviour* asset = NewScriptAsset(c.className);
+        std::vector<std::string> errors;
+        for (const auto& e : capture.Entries())
+            if (e.message.find("couldn't be created") != std::string::npos || e.message.find("Can not create") != std::string::npos)
+                errors.push_back(e.message);
+        EXPECT_EQ(errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(asset->GetScriptInstanceID(), 0) << "the script is not used";
+        EXPECT_FALSE(asset->IsInstanceValid());
+        DestroyObjectChecked(asset);
+        DestroySingleObject(script);
+    }
 }
 
 TEST_F(ScriptComponentTest, ScriptAssetsBindThroughTheirScript)

@@ -208,6 +208,9 @@ TEST(MonoManager, SerializedForm)
                                         "1 vector m_AssemblyNames", "2 Array Array A", "3 int size",
                                         "3 string data", "4 Array Array A", "5 int size", "5 char data",
                                         "1 vector m_AssemblyTypes", "2 Array Array A", "3 int size", "3 int data"}));
+    // The two words of each script reference are reference fields hidden in the inspector.
+    EXPECT_EQ(tree.m_Nodes[5].m_MetaFlag, 0x800001u);
+    EXPECT_EQ(tree.m_Nodes[6].m_MetaFlag, 0x800001u);
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(WriteToBytes(sample, bytes));
     // 2 scripts (4 + 2 x 12), the names (4, then each a 4-byte length and its text padded to

@@ -181,20 +181,6 @@ void RegisterMonoBehaviourPropertyBinding()
     }
 }
 
-void MonoBehaviourClassInit()
-{
-    GetMessageHandler().RegisterAllMessagesCallback(TypeOf<MonoBehaviour>(), &HandleNativeMessageThunk,
-                                                    &CanHandleMessageThunk);
-    RegisterFieldNameConversion("GUISkin", "customStyles", "m_CustomStyles");
-    RegisterFieldNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
-    gPropertyBinding = TOLVA_NEW(MonoBehaviourPropertyBinding, kMemAnimation)();
-    RegisterMonoBehaviourPropertyBinding();
-    gExecutionOrders = TOLVA_NEW(std::vector<ExecutionOrderEntry>, kMemScriptManager)(
-        GetRuntimeTypeRegistry().GetRuntimeTypeCount(), ExecutionOrderEntry{18, 0});
-    SetAfterLoadExecutionOrderFunction(&AfterLoadOrder);
-    SetBehaviourDirectCalls(&MonoBehaviour::RunDirectCalls);
-}
-
 void MonoBehaviourClassCleanup()
 {
     SetBehaviourDirectCalls(nullptr);
@@ -233,10 +219,24 @@ MonoBehaviour::~MonoBehaviour()
     ReleaseScriptCache();
 }
 
+void MonoBehaviour::InitializeClass()
+{
+    GetMessageHandler().RegisterAllMessagesCallback(TypeOf<MonoBehaviour>(), &HandleNativeMessageThunk,
+                                                    &CanHandleMessageThunk);
+    RegisterFieldNameConversion("GUISkin", "customStyles", "m_CustomStyles");
+    RegisterFieldNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
+    gPropertyBinding = TOLVA_NEW(MonoBehaviourPropertyBinding, kMemAnimation)();
+    RegisterMonoBehaviourPropertyBinding();
+    gExecutionOrders = TOLVA_NEW(std::vector<ExecutionOrderEntry>, kMemScriptManager)(
+        GetRuntimeTypeRegistry().GetRuntimeTypeCount(), ExecutionOrderEntry{18, 0});
+    SetAfterLoadExecutionOrderFunction(&AfterLoadOrder);
+    SetBehaviourDirectCalls(&MonoBehaviour::RunDirectCalls);
+}
+
 void MonoBehaviour::RegisterClass()
 {
     ObjectClassDescription description{"MonoBehaviour", "", kMonoBehaviourClassID, false, true,
-                                       &MonoBehaviourClassInit, &RegisterMonoBehaviourPropertyBinding, &MonoBehaviourClassCleanup};
+                                       &MonoBehaviour::InitializeClass, &RegisterMonoBehaviourPropertyBinding, &MonoBehaviourClassCleanup};
     RegisterObjectClass<MonoBehaviour>(description);
 }
 
@@ -1024,7 +1024,7 @@ bool MonoBehaviour::DoGUI(void* guiArguments)
     return gui != nullptr && gui->RunBehaviourGUI(guiArguments, m_GUIState, method, GetInstanceID());
 }
 
-void MonoBehaviour::CallRenderObject()
+void MonoBehaviour::RenderObject()
 {
     if (!IsInstanceValid() || !StartIfNeeded())
         return;

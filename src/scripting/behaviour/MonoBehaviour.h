@@ -31,6 +31,9 @@ class MonoBehaviour : public Behaviour
 public:
     MonoBehaviour(MemLabelId label, ObjectCreationMode mode);
     ~MonoBehaviour() override;
+    // Class set-up: the native message handlers, the field-name conversions of old data, the
+    // enabled-flag animation binding and the execution-order table.
+    static void InitializeClass();
 
     // Object.
     void MainThreadCleanup() override;
@@ -117,7 +120,7 @@ public:
     void CallUpdateMethod(int slot);
     // The Start part of the first update, scheduled when the component joins the managers.
     static int DelayedStartCall(Object* target, void* userData);
-    void CallRenderObject();
+    void RenderObject();
     static void RenderImageFilter(MonoBehaviour& behaviour, Object* source, Object* destination);
     void AddImageFilter();
     void SetAudioFilterBypass(bool bypass);

@@ -98,7 +98,7 @@ public:
     void CallOnRenderObject(Behaviour& behaviour) override
     {
         if (behaviour.Is<MonoBehaviour>())
-            static_cast<MonoBehaviour&>(behaviour).CallRenderObject();
+            static_cast<MonoBehaviour&>(behaviour).RenderObject();
     }
     void AddImageFilters(GameObject& gameObject) override
     {

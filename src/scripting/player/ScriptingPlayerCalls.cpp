@@ -127,7 +127,11 @@ void ScriptingPlayerScripting::WillUnloadScriptableObject(Object* script)
         behaviour->WillUnloadScriptableObject();
 }
 
-void ScriptingPlayerScripting::CollectGarbage() { ScriptingGCCollect(); }
+void ScriptingPlayerScripting::CollectGarbage()
+{
+    ScriptingGCCollectPrepare();
+    ScriptingGCCollect();
+}
 void ScriptingPlayerScripting::ShutdownRuntime() { ShutdownScriptingRuntime(); }
 
 void InstallScriptingPlayerManagedCalls()
