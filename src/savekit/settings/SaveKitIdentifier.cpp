@@ -112,6 +112,7 @@ Option OptionOf(const std::string& key)
     return Option::Unknown;
 }
 
+// The errors name the key but never the value: a value in the wrong place may be a password.
 void SetBoolean(bool& flag, Ref<String> key, Ref<String> value)
 {
     if (IsWord(value, text::kTrueWord))
