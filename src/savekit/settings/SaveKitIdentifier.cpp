@@ -143,11 +143,9 @@ SaveKitIdentifier SaveKitIdentifier::Fresh()
     return id;
 }
 
-SaveKitIdentifier SaveKitIdentifier::Create(Ref<String> identifier, SaveKitSettings& settings, bool parseOptions)
+SaveKitIdentifier::SaveKitIdentifier(Ref<String> identifier, SaveKitSettings& settings, bool parseOptions) : SaveKitIdentifier(Fresh())
 {
-    SaveKitIdentifier id = Fresh();
-    id.Parse(identifier, settings, parseOptions);
-    return id;
+    Parse(identifier, settings, parseOptions);
 }
 
 void SaveKitIdentifier::Parse(Ref<String> identifier, SaveKitSettings& settings, bool parseOptions)
