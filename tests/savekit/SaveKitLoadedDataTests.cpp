@@ -1,6 +1,7 @@
 // Loaded record data: tags in first-set order, typed getters converting element by element,
 // stored nulls, missing tags and elements of another type; and delimited-text sheets.
 #include "SaveKitTestWorld.h"
+#include "savekit/SaveKitText.h"
 #include "savekit/io/SaveKitLoadedDataTyped.h"
 #include "savekit/sheet/SaveKitSpreadsheet.h"
 
@@ -155,6 +156,8 @@ TEST_F(SaveKitSheetTest, CellsReadBackAndAppendingKeepsBothTables)
     EXPECT_EQ(sheet->GetCell(2, 2).Get(), nullptr);
     EXPECT_EQ(sheet->GetCell(0, 1).Get(), nullptr);
     EXPECT_EQ(sheet->GetCell(0, 3).Get(), nullptr);
+    // The debugging text: quoted cells per row, the empty row by its own text.
+    EXPECT_EQ(Utf8(sheet->ToString()), std::string("[\"a\"]\n") + savekit::text::kSheetEmptyRow + "\n[\"\",\"7\"]");
 
     sheet->append = true;
     Saved("twice.csv");

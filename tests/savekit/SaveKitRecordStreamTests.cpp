@@ -1,6 +1,7 @@
 // The record stream: golden records, header reading, the registry, serializers, the writer's
 // merge, the reader's scans and copies, typed forms, damaged input and wrong passwords.
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -18,6 +19,7 @@
 #include "cilnat/System/Decimal.h"
 #include "cilnat/System/IO/BinaryStreams.h"
 #include "cilnat/System/Reflection.h"
+#include "savekit/autosave/SaveKitSceneSaver.h"
 #include "savekit/cache/SaveKitTagCache.h"
 #include "savekit/format/SaveKitFormatException.h"
 #include "savekit/io/SaveKitLoadedData.h"
@@ -101,6 +103,8 @@ TEST_F(SaveKitRecordTest, TypeHashOfTextsAndTypes)
 TEST_F(SaveKitRecordTest, GoldenRecords)
 {
     EXPECT_EQ(Hex(IntRecord("a", 5)), "7e 01 61 0a 00 00 00 ff 56 08 a8 e2 05 00 00 00 7b");
+    // The empty tag is stored as its length byte 0 alone.
+    EXPECT_EQ(Hex(IntRecord("", 5)), "7e 00 0a 00 00 00 ff 56 08 a8 e2 05 00 00 00 7b");
 
     MemoryWriter w;
     auto levels = G::Dictionary<Ref<String>, bool>::New();
@@ -318,6 +322,45 @@ TEST_F(SaveKitRecordTest, SerializerBodies)
     EXPECT_EQ(Hex(object.Bytes()), "56 08 a8 e2 05 00 00 00");
 }
 
+// The reading ends of the delegating serializers and of the base class: an unknown stored
+// hash is logged and gives no value, the rest of its record left unread; the base operations
+// log the type they cannot read; the scene saver's value read skips its record.
+TEST_F(SaveKitRecordTest, DelegatingAndBaseReadsLogAndGiveNothing)
+{
+    // A record whose body is an unknown type hash, then 4 bytes that no read reaches.
+    auto delegated = [](const char* tag, const char* declared) {
+        return Cat({{0x7E, 0x01, uint8_t(tag[0])}, Int32Bytes(14), {0xFF}, Int32Bytes(HashOf(declared)), Int32Bytes(12345),
+                    Int32Bytes(99), {0x7B}});
+    };
+    Ref<SaveKitReader> reader =
+        ReaderOver(Cat({delegated("o", "System.Object"), delegated("t", "TolvaEngine.Texture"), IntRecord("b", 7)}));
+    TheWorld().errors.clear();
+    EXPECT_EQ(reader->ReadObject(S("o")).Get(), nullptr);
+    EXPECT_EQ(TheWorld().errors, std::vector<std::string>{text::kObjectUnknownHash});
+    TheWorld().errors.clear();
+    EXPECT_EQ(reader->ReadObject(S("t")).Get(), nullptr);
+    ASSERT_EQ(TheWorld().errors.size(), 1u);
+    EXPECT_EQ(TheWorld().errors[0], std::string(text::kTextureUnknownOpen) + "TolvaEngine.Texture" + text::kTextureUnknownClose);
+    EXPECT_EQ(reader->Read<int32_t>(S("b")), 7);
+
+    TheWorld().errors.clear();
+    Ref<SaveKitTypeSerializer> ints = SaveKitTypeRegistry::GetType(TypeOps::Of<int32_t>());
+    ASSERT_NE(ints.Get(), nullptr);
+    EXPECT_EQ(ints->SaveKitTypeSerializer::Read(reader).Get(), nullptr);
+    ints->ReadInto(reader, cilnat::Box<int32_t>(1));
+    EXPECT_EQ(TheWorld().errors, (std::vector<std::string>{std::string(text::kBaseReadOpen) + "System.Int32" + text::kBaseReadClose,
+                                                           std::string(text::kBaseReadIntoOpen) + "System.Int32" + text::kBaseReadIntoClose}));
+
+    Ref<SaveKitTypeSerializer> scene = SaveKitTypeRegistry::GetType(TypeOps::Of<SaveKitSceneSaver>());
+    ASSERT_NE(scene.Get(), nullptr);
+    ASSERT_TRUE(reader->ScanToTag(S("o")));
+    reader->ReadHeader();
+    EXPECT_EQ(scene->Read(reader).Get(), nullptr);
+    EXPECT_EQ(reader->storage->GetPosition(), reader->current.nextRecord);
+    ASSERT_TRUE(reader->NextRecord());
+    EXPECT_EQ(Utf8(reader->current.tag), "t");
+}
+
 TEST_F(SaveKitRecordTest, ValuesReadBackAsStored)
 {
     const System::DateTime local = System::DateTime::FromTicks(638000000000000000, System::DateTimeKind::Local);
@@ -375,6 +418,17 @@ TEST_F(SaveKitRecordTest, WriterMergesWithTheStoredRecords)
     Ref<SaveKitReader> reader = SaveKitReader::Create(S("m.sav"));
     EXPECT_EQ(reader->Read<int32_t>(S("A")), 3);
     reader->Dispose();
+
+    // A writer that wrote nothing stores the same records again, byte for byte.
+    const std::string path = Utf8(cilnat::NewObject<SaveKitSettings>(S("m.sav"))->identifier.fullPath);
+    auto stored = [&path] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = stored();
+    ASSERT_FALSE(before.empty());
+    SaveFile("m.sav", [](Ref<SaveKitWriter>) {});
+    EXPECT_EQ(stored(), before);
 
     SaveFile("m.sav", [](Ref<SaveKitWriter> w) { w->MarkTagWritten(S("A")); });
     EXPECT_EQ(TagsOf("m.sav"), (std::vector<std::string>{"B"}));

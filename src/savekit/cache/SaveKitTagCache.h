@@ -44,7 +44,8 @@ public:
     CIL_STATIC_METHOD(public, Ref<SaveKitFileTagIndex>, Get, (Ref<System::String> path));
     CIL_STATIC_METHOD(public, Ref<SaveKitFileTagIndex>, GetOrCreate, (Ref<System::String> path));
     CIL_STATIC_METHOD(public, void, Remove, (Ref<System::String> path));
-    // Every index with its path, in the dictionary's order.
+    // Every index with its path, in the dictionary's order. Not named ToString: a static
+    // member cannot take the name of the virtual one every object inherits.
     CIL_STATIC_METHOD(public, Ref<System::String>, ToText, ());
 
     CIL_STATIC_FIELD(public, Ref<Indexes>, indexes);

@@ -2,6 +2,8 @@
 // The serializers of engine components. A component cannot exist on its own: a load fills
 // the one the caller has, in place. Each body starts with its property count, read back with
 // a numbered loop, so later properties can be appended without breaking older readers.
+// None overrides ReadIntoComponent: the base one hands the component to ReadInto, which is
+// all a component load needs.
 #include "savekit/serializers/SaveKitTypeSerializer.h"
 
 namespace savekit

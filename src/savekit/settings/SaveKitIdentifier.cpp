@@ -112,6 +112,7 @@ Option OptionOf(const std::string& key)
     return Option::Unknown;
 }
 
+// The errors name the key but never the value: a value in the wrong place may be a password.
 void SetBoolean(bool& flag, Ref<String> key, Ref<String> value)
 {
     if (IsWord(value, text::kTrueWord))
@@ -142,11 +143,9 @@ SaveKitIdentifier SaveKitIdentifier::Fresh()
     return id;
 }
 
-SaveKitIdentifier SaveKitIdentifier::Create(Ref<String> identifier, SaveKitSettings& settings, bool parseOptions)
+SaveKitIdentifier::SaveKitIdentifier(Ref<String> identifier, SaveKitSettings& settings, bool parseOptions) : SaveKitIdentifier(Fresh())
 {
-    SaveKitIdentifier id = Fresh();
-    id.Parse(identifier, settings, parseOptions);
-    return id;
+    Parse(identifier, settings, parseOptions);
 }
 
 void SaveKitIdentifier::Parse(Ref<String> identifier, SaveKitSettings& settings, bool parseOptions)

@@ -28,10 +28,12 @@ struct SaveKitIdentifier
     static constexpr int32_t kFolder = 1;
     static constexpr int32_t kURL = 2;
 
+    // Unparsed: every text absent.
+    SaveKitIdentifier() = default;
+    // A fresh identifier, then Parse.
+    SaveKitIdentifier(Ref<System::String> identifier, SaveKitSettings& settings, bool parseOptions);
     // Before parsing: the texts empty, the paths the default folder, a folder path.
     static SaveKitIdentifier Fresh();
-    // A fresh identifier, then Parse.
-    static SaveKitIdentifier Create(Ref<System::String> identifier, SaveKitSettings& settings, bool parseOptions);
 
     // Never fails: problems are logged and parsing goes on.
     void Parse(Ref<System::String> identifier, SaveKitSettings& settings, bool parseOptions);

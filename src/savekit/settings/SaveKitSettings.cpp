@@ -20,7 +20,7 @@ SaveKitSettings::SaveKitSettings()
 
 SaveKitSettings::SaveKitSettings(Ref<String> identifierText) : SaveKitSettings()
 {
-    identifier = SaveKitIdentifier::Create(identifierText, *this, true);
+    identifier = SaveKitIdentifier(identifierText, *this, true);
 }
 
 SaveKitSettings::SaveKitSettings(int32_t location) : SaveKitSettings() { saveLocation = location; }
@@ -73,7 +73,7 @@ Ref<SaveKitSettings> SaveKitSettings::Clone()
 Ref<SaveKitSettings> SaveKitSettings::CloneWithIdentifier(Ref<String> identifierText)
 {
     Ref<SaveKitSettings> clone = Clone();
-    clone->identifier = SaveKitIdentifier::Create(identifierText, *clone, true);
+    clone->identifier = SaveKitIdentifier(identifierText, *clone, true);
     return clone;
 }
 

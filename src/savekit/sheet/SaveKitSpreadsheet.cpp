@@ -112,6 +112,7 @@ void SaveKitSpreadsheet::Save(Ref<String> identifier) { Save(identifier, cilnat:
 void SaveKitSpreadsheet::Save(Ref<String> identifier, Ref<SaveKitSettings> settings)
 {
     Ref<SaveKitSettings> clone = settings->CloneWithIdentifier(identifier);
+    // Set on the copy only: the caller's settings must not turn later saves into appends.
     if (append)
         clone->appendMode = SaveKitSettings::kAppend;
     SaveKit::Writing(clone, false, [&](Ref<SaveKitWriter> writer) {
