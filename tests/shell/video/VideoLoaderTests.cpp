@@ -282,7 +282,7 @@ TEST_F(VideoLoaderTest, URLForms)
     ASSERT_TRUE(PumpMainUntil([&] { return loader->IsReady(); }));
     loader->Close();
 
-    // A scheme other than the two web schemes is part of a path.
+    // A scheme other than the two web schemes is read as a path.
     MakeLoader();
     ASSERT_TRUE(loader->OpenWithURL(core::string("rtsp://127.0.0.1/none.mp4")));
     EXPECT_EQ(loader->GetLoadingKeys(), (std::vector<std::string>{"tracks", "playable", "duration"}));
