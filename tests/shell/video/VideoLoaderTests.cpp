@@ -206,6 +206,51 @@ TEST_F(VideoLoaderTest, PlayBeforeReadyPlaysOnceReadyAndLoopBeforeReadyIsLost)
     EXPECT_LT(CMTimeGetSeconds(loader->GetCurrentTime()), 0.2);
 }
 
+TEST_F(VideoLoaderTest, QueriesBeforeTheTracksAndStepStopAndPauseOnceReady)
+{
+    MakeLoader();
+    // Before the tracks are read every query answers its neutral value.
+    EXPECT_FALSE(loader->IsReady());
+    EXPECT_FALSE(loader->IsPlaying());
+    EXPECT_EQ(loader->GetWidth(), 0u);
+    EXPECT_EQ(loader->GetHeight(), 0u);
+    EXPECT_EQ(loader->GetFrameRate(), 0.0);
+    EXPECT_EQ(loader->GetDuration(), 0.0);
+    EXPECT_EQ(loader->GetTimeScale(), 1000000000);
+    EXPECT_EQ(loader->GetStatus(), 0);
+    EXPECT_TRUE(CMTimeEqual(loader->GetCurrentTime(), kCMTimeZero));
+    EXPECT_FALSE(loader->CanStep());
+    loader->StepForwards();
+    loader->Stop();
+    loader->Pause();
+    loader = nullptr;
+
+    ASSERT_TRUE(OpenAndWait(Encode("clip.mp4", ColourClip())));
+    EXPECT_NE(loader->GetTimeScale(), 1000000000);
+    // A step moves on by one frame of the 10 frames per second clip.
+    ASSERT_TRUE(loader->CanStep());
+    loader->StepForwards();
+    EXPECT_NEAR(CMTimeGetSeconds(loader->GetCurrentTime()), 0.1, 1e-3);
+
+    loader->Play();
+    EXPECT_TRUE(loader->IsPlaying());
+    loader->Pause();
+    EXPECT_FALSE(loader->IsPlaying());
+    EXPECT_EQ(loader->GetPlayer()->GetRate(), 0.0f);
+
+    // Stop drops a stored seek completion: a seek that finished just before it is not reported.
+    loader->Play();
+    loader->SeekTo(CMTimeMakeWithSeconds(0.3, 600), true, OnSeek, &events, kCMTimeZero, kCMTimeZero);
+    WaitForMediaQueues();
+    loader->Stop();
+    EXPECT_FALSE(loader->IsPlaying());
+    EXPECT_EQ(loader->GetPlayer()->GetRate(), 0.0f);
+    WaitForMediaQueues();
+    PumpMainUntil([] { return false; }, 0.2);
+    EXPECT_EQ(events.seeks, 0);
+    EXPECT_NEAR(CMTimeGetSeconds(loader->GetCurrentTime()), 0.0, 1e-3);
+}
+
 TEST_F(VideoLoaderTest, SplitAlphaHalvesTheWidth)
 {
     ClipRecipe recipe;
@@ -235,6 +280,13 @@ TEST_F(VideoLoaderTest, URLForms)
     ASSERT_TRUE(loader->OpenWithURL(core::string("FiLe://" + path)));
     EXPECT_EQ(loader->GetAsset()->GetURL(), "file://" + path);
     ASSERT_TRUE(PumpMainUntil([&] { return loader->IsReady(); }));
+    loader->Close();
+
+    // A scheme other than the two web schemes is read as a path.
+    MakeLoader();
+    ASSERT_TRUE(loader->OpenWithURL(core::string("rtsp://127.0.0.1/none.mp4")));
+    EXPECT_EQ(loader->GetLoadingKeys(), (std::vector<std::string>{"tracks", "playable", "duration"}));
+    EXPECT_EQ(loader->GetAsset()->GetScheme(), "file");
     loader->Close();
 
     LogCapture log;
@@ -462,30 +514,40 @@ TEST_F(VideoLoaderTest, PreparationFailuresReachTheErrorCallback)
     ClipRecipe audioOnly;
     audioOnly.audioTracks.push_back(ClipAudioRecipe{});
     std::string audioPath = Encode("audio.mp4", audioOnly);
+    // Captions only: the media library reads it, but it holds neither picture nor sound.
+    WriteFile("captions.srt", "1\n00:00:00,000 --> 00:00:01,000\nhello\n\n2\n00:00:01,000 --> 00:00:02,000\nagain\n");
+    const std::string captionsPath = P("captions.srt");
+    const std::string kNotPlayable = "Video may not be playable.";
     struct Case
     {
         const char* name;
         std::function<void(bool)> inject;
         std::string url;
         std::string message;
+        bool warnsNotPlayable;
     };
     const Case cases[] = {
         {"item fails", [](bool on) { AVPlayerItem::SetPreparationFailureForTests(on ? "damaged" : ""); }, path,
-         "Error decoding file://" + path + "\ndamaged"},
+         "Error decoding file://" + path + "\ndamaged", false},
         {"no output", [](bool on) { AVPlayerItemVideoOutput::SetCreateFailureForTests(on); }, path,
-         "Player failed to create video output."},
-        {"no video", [](bool) {}, audioPath, "No video tracks found in file://" + audioPath},
+         "Player failed to create video output.", false},
+        {"no video", [](bool) {}, audioPath, "No video tracks found in file://" + audioPath, false},
+        // Not playable is only a warning: preparation goes on, and the item then fails.
+        {"neither picture nor sound", [](bool) {}, captionsPath,
+         "Error decoding file://" + captionsPath + "\nThe operation could not be completed (The clip holds no playable track.)", true},
     };
     for (const Case& c : cases)
     {
         events = Events();
         c.inject(true);
+        LogCapture log;
         MakeLoader();
         ASSERT_TRUE(loader->OpenWithURL(core::string(c.url))) << c.name;
         bool reported = PumpMainUntil([&] { return !events.errors.empty(); });
         c.inject(false);
         ASSERT_TRUE(reported) << c.name;
         EXPECT_EQ(events.errors[0], c.message) << c.name;
+        EXPECT_EQ(log.Contains(kNotPlayable), c.warnsNotPlayable) << c.name;
         EXPECT_FALSE(loader->IsReady()) << c.name;
         loader->StopOutput();
         loader->Close();

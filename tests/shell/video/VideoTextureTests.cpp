@@ -9,6 +9,7 @@
 #include "shell/display/CVTextureCache.h"
 #include "shell/video/VideoPlayer.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackHTTPServer.h"
 #include "VideoTestSupport.h"
 
 namespace
@@ -278,4 +279,110 @@ TEST_F(VideoTextureTest, TextureOutputNeedsAFileURLAndErrorsReachTheDelegate)
     ASSERT_TRUE(player->LoadVideo(P("bad.mp4")));
     ASSERT_TRUE(PumpMainUntil([&] { return !delegate.errors.empty(); }));
     EXPECT_TRUE(log.Contains("[prepareAsset]Error: "));
+}
+
+TEST_F(VideoTextureTest, VolumeReachesEveryAudioTrackOnceReady)
+{
+    ClipRecipe recipe;
+    recipe.frames = {{9, 9, 9}, {9, 9, 9}};
+    recipe.audioTracks = {ClipAudioRecipe{2, 44100, 440, 0.5, "eng"}, ClipAudioRecipe{1, 22050, 220, 0.5, "fra"}};
+    std::string error;
+    ASSERT_TRUE(EncodeClip(P("voices.mp4"), recipe, &error)) << error;
+    RecordingPlayerDelegate delegate;
+    player = VideoPlayer::Create();
+    player->SetDelegate(&delegate);
+    EXPECT_FALSE(player->SetAudioVolume(0.5f));
+    ASSERT_TRUE(player->LoadVideo(P("voices.mp4")));
+    ASSERT_TRUE(PumpMainUntil([&] { return delegate.ready == 1 || !delegate.errors.empty(); }));
+    ASSERT_TRUE(player->ReadyToPlay());
+    ASSERT_TRUE(player->SetAudioVolume(0.25f));
+
+    AVPlayerItem* item = player->GetPlayer()->GetCurrentItem();
+    ASSERT_NE(item, nullptr);
+    Retained<AVMutableAudioMix> mix = item->GetAudioMix();
+    ASSERT_TRUE(mix);
+    const std::vector<AVAssetTrack> audio = item->GetAsset()->GetTracksWithMediaType(MediaKind::kAudio);
+    ASSERT_EQ(audio.size(), 2u);
+    ASSERT_EQ(mix->GetInputParameters().size(), 2u);
+    for (size_t i = 0; i < audio.size(); i++)
+    {
+        EXPECT_EQ(mix->GetInputParameters()[i]->GetTrackID(), audio[i].info.trackID) << i;
+        EXPECT_EQ(mix->GetInputParameters()[i]->GetVolume(), 0.25f) << i;
+    }
+}
+
+namespace
+{
+// Serves bytes over loopback HTTP, answering the byte ranges the media library asks for.
+LoopbackHTTPServer::Response ServeBytes(const std::string& bytes, const LoopbackHTTPServer::Request& request)
+{
+    const std::string* range = request.Header("Range");
+    if (range == nullptr)
+        return LoopbackHTTPServer::Plain(200, "OK", bytes, {"Accept-Ranges: bytes"});
+    const size_t equals = range->find('=');
+    const size_t from = std::min<size_t>(size_t(std::strtoull(range->c_str() + (equals == std::string::npos ? 0 : equals + 1), nullptr, 10)),
+                                         bytes.size());
+    if (from >= bytes.size())
+        return LoopbackHTTPServer::Plain(416, "Range Not Satisfiable", "", {"Content-Range: bytes */" + std::to_string(bytes.size())});
+    return LoopbackHTTPServer::Plain(206, "Partial Content", bytes.substr(from),
+                                     {"Accept-Ranges: bytes", "Content-Range: bytes " + std::to_string(from) + "-" +
+                                                                  std::to_string(bytes.size() - 1) + "/" + std::to_string(bytes.size())});
+}
+} // namespace
+
+// Each refusal is printed with its category and reaches the delegate without an error
+// object; a clip that plays in a view still plays there when texture output is refused.
+TEST_F(VideoTextureTest, ClipsThatCannotPlayOrFeedTexturesAreReportedWithTheirCategory)
+{
+    ClipRecipe picture;
+    picture.frames = {{255, 0, 0}, {0, 255, 0}};
+    ClipRecipe soundOnly;
+    soundOnly.audioTracks.push_back(ClipAudioRecipe{});
+    std::string error;
+    ASSERT_TRUE(EncodeClip(P("clip.mp4"), picture, &error)) << error;
+    ASSERT_TRUE(EncodeClip(P("sound.mp4"), soundOnly, &error)) << error;
+    // Captions only: the media library reads it, but it holds neither picture nor sound.
+    WriteFile("captions.srt", "1\n00:00:00,000 --> 00:00:01,000\nhello\n\n2\n00:00:01,000 --> 00:00:02,000\nagain\n");
+    const std::string served = ReadFile("clip.mp4");
+    LoopbackHTTPServer server([&](const LoopbackHTTPServer::Request& request) { return ServeBytes(served, request); });
+
+    struct Case
+    {
+        const char* name;
+        std::string url;
+        bool ready;        // the clip becomes ready to play
+        const char* line;  // the console line of the refusal
+    };
+    const Case cases[] = {
+        {"no picture or sound", P("captions.srt"), false, "[prepareAsset]Error: Item cannot be played\n"},
+        {"a web clip", server.URL("/clip.mp4"), true, "[prepareReader]Error: non-file url. no video to texture.\n"},
+        {"no picture", P("sound.mp4"), true, "[prepareReader]Error: canAddOutput returned false\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordingPlayerDelegate delegate;
+        player = VideoPlayer::Create();
+        player->SetDelegate(&delegate);
+        LogCapture log;
+        ASSERT_TRUE(player->LoadVideo(c.url));
+        ASSERT_TRUE(PumpMainUntil([&] { return delegate.ready == 1 || !delegate.errors.empty(); }));
+        if (c.ready)
+        {
+            ASSERT_TRUE(player->ReadyToPlay());
+            EXPECT_TRUE(delegate.errors.empty());
+            EXPECT_FALSE(player->PlayToTexture());
+            EXPECT_EQ(player->CurFrameTexture(), 0);
+            EXPECT_TRUE(player->PlayVideoPlayer());
+        }
+        else
+        {
+            EXPECT_FALSE(player->ReadyToPlay());
+        }
+        EXPECT_EQ(delegate.errors, std::vector<std::string>{"(nil)"});
+        EXPECT_TRUE(log.Contains(c.line)) << log.Text();
+        player->UnloadPlayer();
+        player = nullptr;
+        WaitForMediaQueues();
+    }
 }
