@@ -137,8 +137,8 @@ TEST(ApiBoneWeight, HashKeepsTheSignAndEqualsComparesIndicesThenWeights)
 TEST(ApiPlane, RaycastCases)
 {
     Plane ground(Vector3(0, 2, 0), Vector3(0, 3, 0));
-    EXPECT_EQ(ground.get_normal().y, 1.0f);
-    EXPECT_EQ(ground.get_distance(), -3.0f);
+    EXPECT_EQ(ground.normal.y, 1.0f);
+    EXPECT_EQ(ground.distance, -3.0f);
     float enter = 99.0f;
     EXPECT_TRUE(ground.Raycast(Ray(Vector3(0, 5, 0), Vector3(0, -1, 0)), enter));
     EXPECT_EQ(enter, 2.0f);
@@ -150,8 +150,8 @@ TEST(ApiPlane, RaycastCases)
     EXPECT_EQ(enter, -2.0f);
 
     Plane degenerate(Vector3(0, 0, 0), Vector3(1, 2, 3));
-    EXPECT_EQ(degenerate.get_normal().x, 0.0f);
-    EXPECT_EQ(degenerate.get_distance(), 0.0f);
+    EXPECT_EQ(degenerate.normal.x, 0.0f);
+    EXPECT_EQ(degenerate.distance, 0.0f);
     for (Vector3 direction : {Vector3(1, 0, 0), Vector3(0, -1, 0), Vector3(1, 1, 1)})
     {
         enter = 99.0f;

@@ -34,8 +34,8 @@ public:
     CIL_PROPERTY(allowSceneActivation, get_allowSceneActivation, set_allowSceneActivation);
 
     // Called by the engine by name when the operation completes: the callback, if any, runs
-    // at most once. The field is cleared before the call, so a callback that raises (the
-    // exception goes on to the engine) is not called again either.
+    // at most once. The field is cleared after the call returns, so a callback that raises
+    // (the exception goes on to the engine) stays set.
     CIL_METHOD(internal, void, InvokeCompletionEvent, ());
 
     // What other parts of the system use to be told of completion.

@@ -6,8 +6,8 @@ namespace TolvaEngine
 {
 bool Plane::Raycast(Ray ray, float& enter) const
 {
-    float vdot = Vector3::Dot(ray.get_direction(), m_Normal);
-    float ndot = -Vector3::Dot(ray.get_origin(), m_Normal) - m_Distance;
+    float vdot = Vector3::Dot(ray.get_direction(), normal);
+    float ndot = -Vector3::Dot(ray.get_origin(), normal) - distance;
     if (Mathf::Approximately(vdot, 0.0f))
     {
         enter = 0.0f;
@@ -20,6 +20,6 @@ bool Plane::Raycast(Ray ray, float& enter) const
 cilnat::Ref<System::String> Plane::ToString() const
 {
     return api::FormatComponents("(normal:({0:F1}, {1:F1}, {2:F1}), distance:{3:F1})",
-                                 {m_Normal.x, m_Normal.y, m_Normal.z, m_Distance});
+                                 {normal.x, normal.y, normal.z, distance});
 }
 } // namespace TolvaEngine

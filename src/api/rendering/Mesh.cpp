@@ -129,11 +129,7 @@ void Mesh::SetListForChannel(InternalShaderChannel channel, Ref<ListOf<T>> value
 
 #define TOLVA_MESH_ARRAY_CHANNEL(Getter, Setter, T, ChannelValue)                                                             \
     Ref<cilnat::Array<T>> Mesh::Getter() { return GetAllocArrayFromChannel<T>(ChannelValue); }                                \
-    void Mesh::Setter(Ref<cilnat::Array<T>> value)                                                                            \
-    {                                                                                                                          \
-        SetSizedArrayForChannel(ChannelValue, Format::Float, DefaultDimensionForChannel(ChannelValue), value,                 \
-                                NoAllocHelpers::SafeLength(value));                                                            \
-    }
+    void Mesh::Setter(Ref<cilnat::Array<T>> value) { SetArrayForChannel(ChannelValue, value); }
 TOLVA_MESH_ARRAY_CHANNEL(get_vertices, set_vertices, Vector3, Channel::Vertex)
 TOLVA_MESH_ARRAY_CHANNEL(get_normals, set_normals, Vector3, Channel::Normal)
 TOLVA_MESH_ARRAY_CHANNEL(get_tangents, set_tangents, Vector4, Channel::Tangent)
@@ -146,7 +142,7 @@ Ref<cilnat::Array<Vector2>> Mesh::get_uv4() { return GetAllocArrayFromChannel<Ve
 Ref<cilnat::Array<Color32>> Mesh::get_colors32() { return GetAllocArrayFromChannel<Color32>(Channel::Color, Format::Color, 1); }
 void Mesh::set_colors32(Ref<cilnat::Array<Color32>> value)
 {
-    SetSizedArrayForChannel(Channel::Color, Format::Color, 1, value, NoAllocHelpers::SafeLength(value));
+    SetArrayForChannel(Channel::Color, Format::Color, 1, value);
 }
 
 void Mesh::SetVertices(Ref<ListOf<Vector3>> inVertices) { SetListForChannel(Channel::Vertex, inVertices); }

@@ -144,7 +144,20 @@ private:
     cilnat::Ref<ArrayOf<T>> GetAllocArrayFromChannel(InternalShaderChannel channel, InternalVertexChannelType format, int32_t dim);
     template<class T>
     cilnat::Ref<ArrayOf<T>> GetAllocArrayFromChannel(InternalShaderChannel channel);
-    // The engine's refusal when the mesh may not be written; else the array and its safe length.
+    // The whole array (its safe length: 0 for null) on the channel, or the engine's refusal
+    // when the mesh may not be written. Without format and dimension: floats, the channel's
+    // default dimension.
+    template<class T>
+    void SetArrayForChannel(InternalShaderChannel channel, InternalVertexChannelType format, int32_t dim, cilnat::Ref<ArrayOf<T>> values)
+    {
+        SetSizedArrayForChannel(channel, format, dim, values, NoAllocHelpers::SafeLength(values));
+    }
+    template<class T>
+    void SetArrayForChannel(InternalShaderChannel channel, cilnat::Ref<ArrayOf<T>> values)
+    {
+        SetArrayForChannel(channel, InternalVertexChannelType::Float, DefaultDimensionForChannel(channel), values);
+    }
+    // The engine's refusal when the mesh may not be written; else the array and the count used.
     void SetSizedArrayForChannel(InternalShaderChannel channel, InternalVertexChannelType format, int32_t dim,
                                  cilnat::Ref<System::Array> values, int32_t count);
     template<class T>

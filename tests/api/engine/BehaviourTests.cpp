@@ -46,6 +46,8 @@ public:
     CIL_METHOD(public, Ref<IEnumerator>, EndsAtOnce, ());
     // Records the value it was given, then yields it (a coroutine handle: waits for it).
     CIL_METHOD(public, Ref<IEnumerator>, TakesValue, (Ref<System::Object> value));
+    // Yields the value once, then records that it resumed and ends.
+    CIL_METHOD(public, Ref<IEnumerator>, YieldsOnce, (Ref<System::Object> value));
 };
 
 Ref<IEnumerator> CoroutineScript::Waits()
@@ -57,6 +59,11 @@ Ref<IEnumerator> CoroutineScript::EndsAtOnce()
 {
     Calls().push_back("EndsAtOnce");
     co_return;
+}
+Ref<IEnumerator> CoroutineScript::YieldsOnce(Ref<System::Object> value)
+{
+    co_yield value;
+    Calls().push_back("YieldsOnce resumed");
 }
 Ref<IEnumerator> CoroutineScript::TakesValue(Ref<System::Object> value)
 {
@@ -352,6 +359,17 @@ TEST_F(BehaviourTest, CustomAndRealTimeWaits)
     EXPECT_EQ(Running(script), 1u);
     wait->hold = false;
     RunFrame();
+    EXPECT_EQ(Running(script), 0u);
+
+    // Yielded with its condition already false, the custom wait ends at once; the coroutine
+    // that yielded it goes on at its next scheduled step, not inside the start call.
+    Calls().clear();
+    Ref<Coroutine> waiter = script->StartCoroutine(script->YieldsOnce(Ref<System::Object>(wait)));
+    ASSERT_TRUE(waiter.Get() != nullptr);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(Running(script), 1u);
+    RunFrame();
+    EXPECT_EQ(Calls(), std::vector<std::string>{"YieldsOnce resumed"});
     EXPECT_EQ(Running(script), 0u);
 }
 

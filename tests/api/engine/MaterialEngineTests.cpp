@@ -34,6 +34,18 @@ TEST_F(EngineTest, AScriptMaterialReachesItsValuesAndKeywords)
     EXPECT_FLOAT_EQ(material->GetColor(int32_t(GetPropertyID("_Tint"))).g, 0.25f);
     EXPECT_TRUE(material->HasProperty(int32_t(GetPropertyID("_Tint"))));
 
+    // Scale and offset are one stored vector: each setter replaces its own half only.
+    const int32_t texture = int32_t(GetPropertyID("_MainTex"));
+    material->SetTextureScale(texture, TolvaEngine::Vector2(2, 3));
+    material->SetTextureOffset(texture, TolvaEngine::Vector2(0.5f, 0.25f));
+    EXPECT_EQ(material->GetTextureScale(texture).x, 2.0f);
+    EXPECT_EQ(material->GetTextureScale(texture).y, 3.0f);
+    EXPECT_EQ(material->GetTextureOffset(texture).x, 0.5f);
+    EXPECT_EQ(material->GetTextureOffset(texture).y, 0.25f);
+    material->SetTextureScale(texture, TolvaEngine::Vector2(4, 5));
+    EXPECT_EQ(material->GetTextureOffset(texture).x, 0.5f) << "a new scale keeps the offset";
+    EXPECT_EQ(material->GetTextureScale(Str("_MainTex")).y, 5.0f) << "the name reads what its ID holds";
+
     material->EnableKeyword(Str("B_KEY"));
     material->EnableKeyword(Str("A_KEY"));
     EXPECT_EQ(native->GetShaderKeywords(), "A_KEY B_KEY");
