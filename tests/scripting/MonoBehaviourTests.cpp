@@ -709,6 +709,32 @@ TEST_F(ScriptComponentTest, OwnFieldsSerialize)
     DestroySingleObject(script);
 }
 
+TEST_F(ScriptComponentTest, TheScriptsResetRunsFromResetWithDefaultsWhileTheWorldIsStopped)
+{
+    GameObject* go = NewGameObject();
+    MonoBehaviour* behaviour = AddScript(*go, "Receiver");
+    TakeLog();
+    const bool wasRunning = IsGameWorldRunning();
+    const struct
+    {
+        bool worldRunning;
+        std::vector<std::string> afterDefaults;
+    } rows[] = {
+        {false, {"Receiver.Reset"}},
+        {true, {}},
+    };
+    for (const auto& row : rows)
+    {
+        SetIsGameWorldRunning(row.worldRunning);
+        // Resetting the serialized fields never calls into the script.
+        behaviour->Reset();
+        EXPECT_EQ(TakeLog(), std::vector<std::string>{}) << row.worldRunning;
+        behaviour->ResetWithDefaults();
+        EXPECT_EQ(TakeLog(), row.afterDefaults) << row.worldRunning;
+    }
+    SetIsGameWorldRunning(wasRunning);
+}
+
 TEST(MethodByNameCache, MissesAreCachedAndTheTableGrowsPastTwoThirds)
 {
     MethodByNameCache cache;

@@ -34,24 +34,24 @@ Vector3f DirectionOf(const Vector3f& v)
 }
 } // namespace
 
-bool ComputeWindZoneForce(const WindZone& zone, const AABB& bounds, Vector3f& direction, float& strength)
+bool WindZone::ComputeWindForce(const AABB& bounds, Vector3f& direction, float& strength) const
 {
-    if (zone.transform == nullptr)
+    if (transform == nullptr)
         return false;
-    if (zone.mode == kWindZoneModeSpherical)
+    if (mode == kWindZoneModeSpherical)
     {
-        const Vector3f position = zone.transform->GetPosition();
+        const Vector3f position = transform->GetPosition();
         const float distanceSqr = SqrDistancePointAABB(position, bounds);
-        if (1.0f - distanceSqr / (zone.radius * zone.radius) <= 0.0f)
+        if (1.0f - distanceSqr / (radius * radius) <= 0.0f)
             return false;
         // Aimed at the middle of the target's upper half.
         const Vector3f target = bounds.center + Vector3f(0.0f, bounds.extent.y * 0.5f, 0.0f);
         direction = DirectionOf(target - position);
-        strength = zone.windMain;
+        strength = windMain;
         return true;
     }
-    direction = DirectionOf(zone.transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)));
-    strength = zone.windMain;
+    direction = DirectionOf(transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)));
+    strength = windMain;
     return true;
 }
 
@@ -71,7 +71,7 @@ Vector3f WindManager::ComputeWindForce(const AABB& bounds, int32_t mode) const
         const WindZone& zone = *n->owner;
         Vector3f direction;
         float strength = 0.0f;
-        if (zone.mode == mode && ComputeWindZoneForce(zone, bounds, direction, strength))
+        if (zone.mode == mode && zone.ComputeWindForce(bounds, direction, strength))
             sum += direction * strength;
     }
     return sum;

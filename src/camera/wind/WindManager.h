@@ -22,11 +22,11 @@ struct WindZone
     float radius = 20.0f;
     float windMain = 1.0f;   // main strength
     IntrusiveListNode<WindZone> node;
-};
 
-// The zone's force on the bounds: false when a spherical zone does not reach them (or the
-// zone has no transform).
-bool ComputeWindZoneForce(const WindZone& zone, const AABB& bounds, Vector3f& direction, float& strength);
+    // The zone's force on the bounds: false when a spherical zone does not reach them (or the
+    // zone has no transform).
+    bool ComputeWindForce(const AABB& bounds, Vector3f& direction, float& strength) const;
+};
 
 class WindManager
 {

@@ -991,9 +991,9 @@ void MonoBehaviour::WillDestroyGameObject()
         CallSlot(kScriptMessageDestroy);
 }
 
-void MonoBehaviour::Reset()
+void MonoBehaviour::ResetWithDefaults()
 {
-    Super::Reset();
+    Super::ResetWithDefaults();
     if (IsInstanceValid() && !IsGameWorldRunning())
         CallMethodByName("Reset");
 }

@@ -38,7 +38,10 @@ public:
     // Object.
     void MainThreadCleanup() override;
     void AwakeAfterLoad(AwakeFromLoadMode mode) override;
-    void Reset() override;
+    // The script's own "Reset" runs here (not from Reset, which only restores the serialized
+    // defaults and runs more than once while a component is added), and only while the game
+    // world is stopped.
+    void ResetWithDefaults() override;
     bool HasOwnScriptInstance() const override { return true; }
     // Also makes the update passes forget the instance they call directly.
     void SetCachedScriptingObject(MonoObject* managed) override;

@@ -67,7 +67,7 @@ TEST_F(WindManagerTest, OneZoneForceOnBounds)
         const WindZone zone = MakeZone(c.mode, c.position, c.radius, 2.5f, c.rotation);
         Vector3f direction(9.0f, 9.0f, 9.0f);
         float strength = -1.0f;
-        ASSERT_EQ(ComputeWindZoneForce(zone, box, direction, strength), c.acts);
+        ASSERT_EQ(zone.ComputeWindForce(box, direction, strength), c.acts);
         if (!c.acts)
             continue;
         ExpectVectorNear(direction, c.direction, 1e-5f);
@@ -76,7 +76,7 @@ TEST_F(WindManagerTest, OneZoneForceOnBounds)
     WindZone detached;
     Vector3f direction;
     float strength = 0.0f;
-    EXPECT_FALSE(ComputeWindZoneForce(detached, box, direction, strength)) << "a zone without a transform";
+    EXPECT_FALSE(detached.ComputeWindForce(box, direction, strength)) << "a zone without a transform";
 }
 
 TEST_F(WindManagerTest, TheManagerSumsTheActingZonesOfOneMode)

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "core/meshcollision/FakePhysicsMeshServices.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "graphics/mesh/Mesh.h"
 #include "graphics/mesh/MeshScripting.h"
@@ -426,6 +428,47 @@ TEST_F(MeshTransferFixture, CollisionArraysAreWrittenEmptyAndUntrustedGeometryIs
         EXPECT_EQ(back.GetVertexCount(), 0u);
         EXPECT_EQ(back.GetIndexCount(), 0u);
         EXPECT_EQ(back.GetChannelMask(), source.GetChannelMask()) << "the layout is kept";
+    }
+}
+
+TEST_F(MeshTransferFixture, BakedCollisionBytesMakeTheHolderMeshesWhileReading)
+{
+    Mesh& source = NewMesh();
+    FillQuad(source);
+    source.SetMeshUsageFlags(kMeshUsageConvexCollision | kMeshUsageTriangleCollision);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToMemory(source, bytes, 0));
+    ASSERT_GE(bytes.size(), 8u);
+    // The two empty arrays at the end become three convex bytes (aligned to 4) and no
+    // triangle bytes.
+    bytes.resize(bytes.size() - 8);
+    const uint8_t tail[] = {3, 0, 0, 0, 'a', 'b', 'c', 0, 0, 0, 0, 0};
+    bytes.insert(bytes.end(), std::begin(tail), std::end(tail));
+    TypeTree tree;
+    GenerateObjectTypeTree(source, tree, 0);
+
+    for (const bool converting : {false, true})
+    {
+        SCOPED_TRACE(converting ? "converting reader" : "stream reader");
+        FakePhysicsMeshServices physics;
+        ScopedPhysicsMeshServices scope(&physics);
+        Mesh& back = NewMesh();
+        ASSERT_TRUE(converting ? ReadObjectConverting(back, tree, bytes) : ReadObjectBytesExactly(back, bytes));
+        EXPECT_EQ(physics.baked, (std::vector<std::string>{"convex:abc"}));
+        EXPECT_TRUE(physics.cooks.empty()) << "nothing is cooked while the mesh is read";
+        CollisionMeshData& holder = back.GetCollisionMeshData();
+        EXPECT_EQ(physics.Name(holder.GetConvexMesh()), "baked-convex#0");
+        EXPECT_EQ(holder.GetTriangleMesh(), nullptr);
+
+        // After the read the usage flags ask for both: only the triangle mesh is cooked.
+        back.AwakeAfterRead();
+        ASSERT_EQ(physics.cooks.size(), 1u);
+        EXPECT_FALSE(physics.cooks[0].convex);
+        EXPECT_EQ(physics.cooks[0].mesh, &back);
+        EXPECT_EQ(physics.Name(holder.GetTriangleMesh()), "cooked-triangle#1");
+        EXPECT_EQ(physics.Name(holder.GetConvexMesh()), "baked-convex#0");
+        holder.Cleanup();
+        EXPECT_EQ(physics.released, (std::vector<std::string>{"cooked-triangle#1", "baked-convex#0"}));
     }
 }
 
