@@ -8,6 +8,7 @@
 #include "core/config/CommandLine.h"
 #include "core/logging/Log.h"
 #include "gfx/caps/GraphicsCaps.h"
+#include "gfx/stereo/SinglePassStereoState.h"
 #include "gles/GLEnumsGLES.h"
 #include "gles/GLWrapperGLES.h"
 
@@ -773,12 +774,6 @@ void DetectGLESCaps(GLWrapperGLES& wrapper, GraphicsCaps& caps, int32_t& request
     u[143] = caps.hasDepthTexture ? R : 0;
     u[144] = caps.hasShadowSamplers ? R : 0;
 
-    // 47.
-    if (desktop)
-        caps.singlePassStereoSupport = 1;
-    else
-        caps.singlePassStereoSupport = es && level == 3 && gles.hasMultiview ? 1 : 0;
-
     // 48. Render textures: cube and array targets, mip maps, and every power-of-two sample
     // count up to the maximum for each format and depth buffer.
     caps.hasRenderToCubemap = true;
@@ -796,4 +791,11 @@ void DetectGLESCaps(GLWrapperGLES& wrapper, GraphicsCaps& caps, int32_t& request
         mask = sampleMask;
 
     DropCapsWithoutEntryPoints(gl, caps);
+
+    // The single-pass stereo kind: side by side on desktop GL; on ES multi-view, and only
+    // when the multi-view entry points were found, since the eyes' views go through them.
+    if (desktop)
+        caps.singlePassStereoSupport = kSinglePassStereoSideBySide;
+    else
+        caps.singlePassStereoSupport = es && gles.hasMultiview ? kSinglePassStereoMultiview : kSinglePassStereoNone;
 }

@@ -569,6 +569,12 @@ void GfxDeviceGLES::UpdateSparseTextureTile(TextureID texture, int32_t tileX, in
     if (found == SparseTextures().end())
         return;
     const SparseTextureGLES entry = found->second;
+    // The level shifts the texture's size: a negative or huge one would shift out of range.
+    if (mip < 0 || mip > 31)
+    {
+        ErrorStringMsg("Sparse texture tile update: mip level %i is out of range", mip);
+        return;
+    }
     BindSurfaceTexture(texture);
     TextureRecordGLES* record = FindOrCreateTextureRecord(texture);
     if (record == nullptr)

@@ -21,7 +21,9 @@ bool BindGlslVertexAttributes(const char* vertexText, uint32_t program, uint32_t
     int32_t count = 0;
     uint32_t mask = 0;
     // The table is in channel order, so a channel's names are adjacent and the location of the
-    // channel just bound is count - 1.
+    // channel just bound is count - 1. A second name of a channel shares that location: the
+    // vertex declaration feeds each channel of the mask at the next location, so a location
+    // of its own would shift every later channel off the attribute it is fed at.
     for (const GlslAttributeNameGLES& entry : kGlslAttributeNameTable)
     {
         if (vertexText == nullptr || std::strstr(vertexText, entry.name) == nullptr)

@@ -242,6 +242,35 @@ TEST_F(DetectGLESCapsTest, CapabilitiesWithoutEntryPointsAreOff)
     EXPECT_TRUE(caps().hasAdvancedBlend);
 }
 
+TEST_F(DetectGLESCapsTest, SinglePassStereoKindFollowsTheContext)
+{
+    // Desktop GL draws both eyes side by side; ES draws them multi-view when the driver lists
+    // the extension and exports its function, else not at all.
+    const struct
+    {
+        int major, minor, level;
+        bool extension, exported;
+        int32_t expected;
+    } cases[] = {
+        {4, 5, 12, false, false, 1}, {3, 0, 2, true, true, 3}, {3, 1, 3, true, true, 3}, {3, 0, 2, true, false, 0}, {3, 0, 2, false, true, 0},
+    };
+    for (const auto& c : cases)
+    {
+        ResetGraphicsCaps();
+        driver->integers[GL_MAJOR_VERSION] = c.major;
+        driver->integers[GL_MINOR_VERSION] = c.minor;
+        driver->extensions.clear();
+        driver->exports.clear();
+        if (c.extension)
+            driver->extensions = {"GL_OVR_multiview"};
+        if (c.exported)
+            driver->exports = {"glFramebufferTextureMultiviewOVR"};
+        GLWrapperGLES wrapper;
+        wrapper.Init(c.level, ResolveFakeGLEntryPoint);
+        EXPECT_EQ(caps().singlePassStereoSupport, c.expected) << "level " << c.level << " extension " << c.extension << " exported " << c.exported;
+    }
+}
+
 TEST_F(DetectGLESCapsTest, LegacyFormatFlagsFollowFormatUsage)
 {
     driver->extensions = {"GL_EXT_color_buffer_float", "GL_KHR_texture_compression_astc_ldr"};

@@ -306,6 +306,22 @@ TEST_F(DeviceCopiesTest, TextureCopiesCheckBlockSizes)
         << driver->Log();
 }
 
+TEST_F(DeviceCopiesTest, HDRTargetsDefaultToHalfFloatsWhereTheyRenderElseToTheBackBufferFormat)
+{
+    const struct
+    {
+        bool halfFloatRenders;
+        int32_t backBufferFormat, expected;
+    } cases[] = {{true, 0, 2}, {true, 4, 2}, {false, 0, 0}, {false, 4, 4}};
+    for (const auto& c : cases)
+    {
+        GetGraphicsCaps().formatUsage[48] = c.halfFloatRenders ? uint32_t(kFormatUsageSample | kFormatUsageRender) : uint32_t(kFormatUsageSample);
+        GetGraphicsCaps().gles.defaultRenderTextureFormat = c.backBufferFormat;
+        EXPECT_EQ(device->GetDefaultRTFormat(), c.backBufferFormat);
+        EXPECT_EQ(device->GetDefaultHDRRTFormat(), c.expected) << "renders " << c.halfFloatRenders << " back buffer " << c.backBufferFormat;
+    }
+}
+
 TEST(FramebufferCopyFormats, DepthAndStencilFormatsHaveNoComponentsToCompare)
 {
     struct Case

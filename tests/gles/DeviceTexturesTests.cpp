@@ -307,8 +307,17 @@ TEST_F(DeviceTexturesTest, SparseTilesCommitUploadAndUncommit)
     EXPECT_TRUE(Logged(*driver, "glTexPageCommitment(3553,0,32,0,0,32,32,1,0)")) << driver->Log();
     EXPECT_EQ(CountGLCalls(*driver, "glTexSubImage2D("), 0u);
 
-    // A size that is no whole number of tiles is refused and left out of the table.
+    // Levels no texture can have are refused before they shift the size.
     LogCapture log;
+    for (int32_t mip : {-1, 32})
+    {
+        driver->Clear();
+        device->UpdateSparseTextureTile(TextureID(90), 0, 0, mip, tileData.data());
+        EXPECT_EQ(log.Count("Sparse texture tile update: mip level " + std::to_string(mip) + " is out of range"), 1u) << log.Text();
+        EXPECT_EQ(driver->Log(), "");
+    }
+
+    // A size that is no whole number of tiles is refused and left out of the table.
     const auto refused = device->CreateSparseTexture(TextureID(91), 48, 64, 8, 1);
     EXPECT_EQ(refused.first, 1);
     EXPECT_EQ(refused.second, 1);

@@ -642,6 +642,70 @@ protected:
     static void TearDownTestSuite() { CleanupPropertyNameRegistry(); }
 };
 
+std::vector<std::string> gCompiledTexts;
+
+TEST_F(FakeReflectionTest, EachStageCompilesTheTextEditedForTheDriver)
+{
+    const char* kExternalVertex = "#version 100\n#extension GL_OES_EGL_image_external : require\nattribute vec4 in_POSITION0;\n"
+                                  "void main() { gl_Position = in_POSITION0; }\n";
+    const char* kPlainFragment = "#version 100\n// colour\nvoid main() { gl_FragColor = vec4(1.0); }\n";
+    const struct
+    {
+        int32_t level;
+        bool adreno, nvidia, vertexTextures, highp;
+        const char* vertex;
+        const char* fragment;
+        const char* compiledVertex;
+        const char* compiledFragment;
+    } cases[] = {
+        // An ES context gives the fragment text a default precision after its preamble.
+        {1, false, false, true, false, kExternalVertex, kPlainFragment, kExternalVertex,
+         "#version 100\n// colour\nprecision mediump float;\nvoid main() { gl_FragColor = vec4(1.0); }\n"},
+        {2, false, false, true, true, kExternalVertex, kPlainFragment, kExternalVertex,
+         "#version 100\n// colour\nprecision highp float;\nvoid main() { gl_FragColor = vec4(1.0); }\n"},
+        // A precision anywhere in the text, or a desktop context, adds none.
+        {1, false, false, true, false, kExternalVertex, "#version 100\nvoid main() { }\nprecision mediump float;\n", kExternalVertex,
+         "#version 100\nvoid main() { }\nprecision mediump float;\n"},
+        {5, false, false, true, false, kExternalVertex, kPlainFragment, kExternalVertex, kPlainFragment},
+        // Adreno: both texts get the define after their preamble; the fragment's precision line is
+        // code, so the define lands before it.
+        {2, true, false, true, false, kExternalVertex, kPlainFragment,
+         "#version 100\n#extension GL_OES_EGL_image_external : require\n#define TOLVA_ADRENO_ES3 1\nattribute vec4 in_POSITION0;\n"
+         "void main() { gl_Position = in_POSITION0; }\n",
+         "#version 100\n// colour\n#define TOLVA_ADRENO_ES3 1\nprecision mediump float;\nvoid main() { gl_FragColor = vec4(1.0); }\n"},
+        // NVIDIA without vertex texture units: the external-image extension line goes, its line feed stays.
+        {2, false, true, false, false, kExternalVertex, kPlainFragment,
+         "#version 100\n\nattribute vec4 in_POSITION0;\nvoid main() { gl_Position = in_POSITION0; }\n",
+         "#version 100\n// colour\nprecision mediump float;\nvoid main() { gl_FragColor = vec4(1.0); }\n"},
+        {2, false, true, true, false, kExternalVertex, kPlainFragment, kExternalVertex,
+         "#version 100\n// colour\nprecision mediump float;\nvoid main() { gl_FragColor = vec4(1.0); }\n"},
+    };
+    GLWrapperGLES wrapper;
+    wrapper.Init(2, ResolveAllFakeGLEntryPoints);
+    wrapper.gl.glShaderSource = [](GLuint, GLsizei count, const GLchar* const* texts, const GLint*) {
+        std::string text;
+        for (GLsizei i = 0; i < count; ++i)
+            text += texts[i];
+        gCompiledTexts.push_back(text);
+    };
+    for (const auto& c : cases)
+    {
+        GLESCaps& gles = GetGraphicsCaps().gles;
+        gles.level = c.level;
+        gles.isAdreno = c.adreno;
+        gles.isNVIDIA = c.nvidia;
+        gles.hasVertexTextures = c.vertexTextures;
+        gles.hasHighpFragmentFloat = c.highp;
+        gCompiledTexts.clear();
+        uint32_t program = 0, channels = 0;
+        EXPECT_TRUE(CompileAndLinkGlslProgram(program, c.vertex, c.fragment, nullptr, nullptr, nullptr, channels));
+        ASSERT_EQ(gCompiledTexts.size(), 2u) << "level " << c.level;
+        EXPECT_EQ(gCompiledTexts[0], c.compiledVertex) << "level " << c.level << " adreno " << c.adreno << " nvidia " << c.nvidia;
+        EXPECT_EQ(gCompiledTexts[1], c.compiledFragment) << "level " << c.level << " adreno " << c.adreno << " nvidia " << c.nvidia;
+        wrapper.DeleteProgram(program);
+    }
+}
+
 TEST_F(FakeReflectionTest, ArraysWithoutTheirFirstElementAndShortMatrixNamesAreRefused)
 {
     GLWrapperGLES wrapper;
@@ -667,6 +731,101 @@ TEST_F(FakeReflectionTest, ArraysWithoutTheirFirstElementAndShortMatrixNamesAreR
     EXPECT_EQ(params.valueParams[0].name, GetPropertyID("fine"));
     EXPECT_EQ(params.valueParams[0].arraySize, 2);
     EXPECT_EQ(params.valueParams[0].index, 7);
+}
+
+// Uniforms of one block (index 0) or of none (-1), at block offsets; names with "]." are
+// block members GL gives no location.
+struct FakeBlockUniform
+{
+    const char* name;
+    GLenum type;
+    GLint block, offset;
+};
+const FakeBlockUniform kFakeBlockUniforms[] = {
+    {"hlslcc_mtx4x4wrong", GL_FLOAT, -1, 0},
+    {"hlslcc_zcmpshadow", GL_SAMPLER_2D_SHADOW, -1, 0},
+    {"later[2].colour", GL_FLOAT_VEC4, 0, 64},
+    {"lonely[0].colour", GL_FLOAT_VEC4, 0, 128},
+    {"outside[0].colour", GL_FLOAT_VEC4, -1, 0},
+    {"props[0].offset", GL_FLOAT_VEC4, 0, 16},
+    {"props[0].colour", GL_FLOAT_VEC4, 0, 0},
+};
+
+TEST_F(FakeReflectionTest, StructMembersAndVectorizedMatricesGLCannotPlaceAreRefused)
+{
+    GLWrapperGLES wrapper;
+    wrapper.Init(2, ResolveAllFakeGLEntryPoints);
+    GetGraphicsCaps().gles.hasUniformBuffers = true;
+    wrapper.gl.glGetProgramiv = [](GLuint, GLenum pname, GLint* value) {
+        *value = pname == GL_ACTIVE_UNIFORMS ? GLint(std::size(kFakeBlockUniforms)) : pname == GL_ACTIVE_UNIFORM_BLOCKS ? 1 : 0;
+    };
+    wrapper.gl.glUniformBlockBinding = [](GLuint, GLuint, GLuint) {};
+    wrapper.gl.glGetActiveUniformBlockName = [](GLuint, GLuint, GLsizei size, GLsizei*, GLchar* name) {
+        std::snprintf(name, size_t(size), "%s", "TolvaInstancingBlock");
+    };
+    wrapper.gl.glGetActiveUniformBlockiv = [](GLuint, GLuint, GLenum, GLint* value) { *value = 256; };
+    wrapper.gl.glGetActiveUniform = [](GLuint, GLuint index, GLsizei bufSize, GLsizei*, GLint* size, GLenum* type, GLchar* name) {
+        *size = 1;
+        *type = kFakeBlockUniforms[index].type;
+        std::snprintf(name, size_t(bufSize), "%s", kFakeBlockUniforms[index].name);
+    };
+    wrapper.gl.glGetUniformLocation = [](GLuint, const GLchar* name) -> GLint {
+        return std::strstr(name, "].") != nullptr ? -1 : GLint(std::strlen(name));
+    };
+    wrapper.gl.glGetActiveUniformsiv = [](GLuint, GLsizei, const GLuint* indices, GLenum pname, GLint* value) {
+        // Element 1 of "props" sits 32 bytes after element 0.
+        if (indices[0] >= 100)
+        {
+            *value = indices[0] == 100 ? 32 : 48;
+            return;
+        }
+        const FakeBlockUniform& uniform = kFakeBlockUniforms[indices[0]];
+        *value = pname == GL_UNIFORM_BLOCK_INDEX ? uniform.block : uniform.offset;
+    };
+    wrapper.gl.glGetUniformIndices = [](GLuint, GLsizei, const GLchar* const* names, GLuint* indices) {
+        const std::string name(names[0]);
+        indices[0] = name == "props[1].colour" ? 100u : name == "props[1].offset" ? 101u : GL_INVALID_INDEX;
+    };
+
+    // Without instancing no struct member is read.
+    GetGraphicsCaps().hasInstancing = false;
+    {
+        LogCapture log;
+        GpuProgramParamSet params;
+        ReflectGlslProgramParameters(700, params, nullptr);
+        EXPECT_EQ(log.Count("GLSL: ignoring struct parameter 'props[0].colour'."), 1u) << log.Text();
+        EXPECT_EQ(log.Count("GLSL: ignoring struct parameter"), 5u) << log.Text();
+        ASSERT_EQ(params.constantBuffers.size(), 1u);
+        EXPECT_TRUE(params.constantBuffers[0].structParams.empty());
+    }
+
+    GetGraphicsCaps().hasInstancing = true;
+    LogCapture log;
+    GpuProgramParamSet params;
+    ReflectGlslProgramParameters(700, params, nullptr);
+    EXPECT_EQ(log.Count("GLSL: Invalid type in hlslcc vectorized matrix"), 1u) << log.Text();
+    EXPECT_EQ(log.Count("GLSL: unexpected struct parameter 'later[2].colour'."), 1u) << log.Text();
+    EXPECT_EQ(log.Count("GLSL: Cannot determine the struct size for 'lonely'."), 1u) << log.Text();
+    EXPECT_EQ(log.Count("GLSL: struct parameter 'outside[0].colour' resides outside of a uniform block."), 1u) << log.Text();
+    // The shadow sampler loses its prefix; the matrix GL gave as floats is not registered.
+    ASSERT_EQ(params.textureParams.size(), 1u);
+    EXPECT_EQ(params.textureParams[0].name, GetPropertyID("shadow"));
+    EXPECT_EQ(params.textureParams[0].index, 0);
+    EXPECT_TRUE(params.valueParams.empty());
+    // One struct, its start moved down to the lower member, offsets counted from there.
+    ASSERT_EQ(params.constantBuffers.size(), 1u);
+    EXPECT_EQ(params.constantBuffers[0].kind, kConstantBufferInstancing);
+    ASSERT_EQ(params.constantBuffers[0].structParams.size(), 1u);
+    const StructParam& props = params.constantBuffers[0].structParams[0];
+    EXPECT_EQ(props.name, GetPropertyID("props"));
+    EXPECT_EQ(props.offset, 0);
+    EXPECT_EQ(props.structSize, 32);
+    EXPECT_EQ(props.arraySize, 1);
+    ASSERT_EQ(props.members.size(), 2u);
+    for (const StructMember& member : props.members)
+    {
+        EXPECT_EQ(member.offset, member.name == GetPropertyID("colour") ? 0 : 16) << FastPropertyName::GetName(member.name);
+    }
 }
 } // namespace
 
