@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/jobs/JobSystem.h"
@@ -101,6 +102,26 @@ TEST_F(RendererRegistrationTest, EachWayOutDropsTheNodeAndOnlyAVisibleRendererSa
             }
             EXPECT_EQ(GetRenderersPerGameObject().Find(go.GetInstanceID()), GetRenderersPerGameObject().End());
         }
+}
+
+TEST_F(RendererRegistrationTest, VisibilityChangesOrderTheObjectEventAndTheMessage)
+{
+    // Becoming visible raises the object event before the message; becoming invisible sends
+    // the message first, so listeners of the event see the message's effects.
+    GameObject& go = Make("Seen");
+    TestRenderer& renderer = *RendererOf(go);
+    const ObjectEventCallback record = [](void*, Object*, int kind) {
+        VisibilityMessages().push_back("event:" + std::to_string(kind));
+    };
+    renderer.AddEvent(record, nullptr);
+    VisibilityMessages().clear();
+    renderer.RendererBecameVisible();
+    EXPECT_TRUE(renderer.IsVisibleInScene());
+    renderer.RendererBecameInvisible();
+    EXPECT_FALSE(renderer.IsVisibleInScene());
+    EXPECT_EQ(VisibilityMessages(),
+              (std::vector<std::string>{"event:0", "OnBecameVisible:Seen", "OnBecameInvisible:Seen", "event:1"}));
+    renderer.RemoveEvent(record, nullptr);
 }
 
 TEST_F(RendererRegistrationTest, ARendererEnabledDuringCullingWaitsForThePendingList)
