@@ -210,6 +210,32 @@ TEST_F(RendererRegistrationTest, NodeFieldsFollowLayerSceneAndShadows)
     go.QueryTransform()->SetSceneField(nullptr);
 }
 
+TEST_F(RendererRegistrationTest, TheNodeKnowsWhetherTheObjectReceivesOnWillRenderObject)
+{
+    ASSERT_GE(kOnWillRenderObject.messageID, 0);
+    GameObject& go = Make("Will");
+    TestRenderer& renderer = *RendererOf(go);
+    VisibilityRecorder& recorder = *go.QueryComponent<VisibilityRecorder>();
+    const auto flagged = [&renderer] { return (NodeOf(renderer).lodGroupAndFlags & kSceneNodeNeedsWillRenderCallback) != 0; };
+    EXPECT_FALSE(flagged());
+
+    // A receiver appearing on the object sets the bit in place; entering the scene again
+    // reads it from the object.
+    recorder.supportedMessages = 1u << (uint32_t(kOnWillRenderObject.messageID) % 32u);
+    go.UpdateSupportedMessages();
+    EXPECT_TRUE(flagged());
+    renderer.SetCastShadows(0);
+    EXPECT_TRUE(flagged()) << "a settings change keeps it";
+    renderer.SetEnabled(false);
+    renderer.SetEnabled(true);
+    ASSERT_GE(renderer.GetSceneHandle(), 0);
+    EXPECT_TRUE(flagged());
+
+    recorder.supportedMessages = 0;
+    go.UpdateSupportedMessages();
+    EXPECT_FALSE(flagged());
+}
+
 TEST_F(RendererRegistrationTest, TheUpdateManagerRefreshesOnlyWhatMoved)
 {
     RendererUpdateManager& manager = GetRendererUpdateManager();
