@@ -74,6 +74,8 @@ struct SlicedCase
     bool scheduled;
     std::vector<Quad> quads;
     const char* message;
+    // The sprite's pixels in its 100 × 100 texture.
+    Rectf rect = Rectf(0, 0, 100, 100);
 };
 } // namespace
 
@@ -100,11 +102,15 @@ TEST_F(SlicedSpriteGeometryTest, LayoutsAndTiles)
          "Cannot generate 9 slice most likely because the size is too big. Requires 160000 vertices and 240000 indices"},
         {"a negative width mirrors the rectangle about the pivot, not the texture", {0, 0, 0, 0}, {0, 0}, {-2, 1},
          kSpriteDrawModeSliced, false, 0, true, {{-2, 0, 0, 1, 0, 0, 1, 1}}, nullptr},
+        {"a sprite in part of its texture maps its sections into that part", {10, 0, 0, 0}, {0, 0}, {1, 0.5f},
+         kSpriteDrawModeSliced, false, 0, true, {{0, 0, 0.1f, 0.5f, 0.25f, 0.5f, 0.35f, 1}, {0.1f, 0, 1, 0.5f, 0.35f, 0.5f, 0.75f, 1}},
+         nullptr, Rectf(25, 50, 50, 50)},
     };
     for (const SlicedCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Sprite* sprite = MakeSquare(c.border, c.pivot);
+        Sprite* sprite = MakeSprite(MakeTexture(100, 100), c.rect, c.pivot);
+        sprite->SetBorder(c.border);
         SpriteRenderData renderData;
         SharedMeshData* mesh = renderData.AcquireUniqueData();
         JobWaitHandle fence;
