@@ -99,6 +99,25 @@ TEST_F(RenderBufferManagerTest, ReleasedTexturesAreReusedByMatchingDescriptions)
         pool.ReleaseTempBuffer(again);
     }
     EXPECT_EQ(pool.GetCreatedCount(), 2);
+
+    // A reused texture starts from the pool's sampler settings, whatever its last user set.
+    RenderTexture* used = pool.GetTempBuffer(Desc(256, 256));
+    ASSERT_EQ(used, first);
+    GLTextureSettings& changed = used->GetSettingsForWriting();
+    changed.m_FilterMode = 2;
+    changed.m_Aniso = 5;
+    changed.m_MipBias = 0.5f;
+    changed.m_WrapU = changed.m_WrapV = changed.m_WrapW = 0;
+    pool.ReleaseTempBuffer(used);
+    ASSERT_EQ(pool.GetTempBuffer(Desc(256, 256)), first);
+    const GLTextureSettings& reset = first->GetSettings();
+    EXPECT_EQ(reset.m_FilterMode, 1);
+    EXPECT_EQ(reset.m_Aniso, 0);
+    EXPECT_EQ(reset.m_MipBias, 0.0f);
+    EXPECT_EQ(reset.m_WrapU, 1);
+    EXPECT_EQ(reset.m_WrapV, 1);
+    EXPECT_EQ(reset.m_WrapW, 1);
+    pool.ReleaseTempBuffer(first);
     SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
     DestroySingleObject(settings);
 }
