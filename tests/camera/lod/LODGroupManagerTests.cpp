@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "camera/camera/CameraTestSupport.h"
 #include "camera/lod/LODGroupManager.h"
 #include "graphics/scene/CameraServices.h"
 #include "graphics/scene/CullingParameters.h"
+#include "graphics/quality/QualitySettings.h"
 #include "graphics/scene/SceneNode.h"
+#include "objects/managers/GameManager.h"
+#include "serialize/transfer/TransferUtility.h"
 #include "player/platform/PlatformClock.h"
 
 namespace
@@ -122,6 +126,63 @@ TEST_F(LODSelectionTest, DistancesMasksAndTheMaximumLevel)
     manager.SetMaximumLODLevel(0);
     manager.SetLODBias(2.0f);
     EXPECT_EQ(SelectAt(manager, index, group, 2.0f).first, 0x01);
+}
+
+// Quality data with one level and a stripped maximum LOD level, as the settings file holds it.
+struct StrippedQualityData
+{
+    std::vector<QualitySetting> levels;
+    int32_t stripped = 0;
+    static const char* GetTypeString() { return "QualitySettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(QualitySettings::kSerializeVersion);
+        int32_t current = 0;
+        transfer.Transfer(current, "m_CurrentQuality");
+        transfer.Transfer(levels, "m_QualitySettings");
+        transfer.Transfer(stripped, "m_StrippedMaximumLODLevel");
+    }
+};
+
+struct LoadedQuality
+{
+    QualitySettings* manager = nullptr;
+    static const char* GetTypeString() { return "QualitySettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { manager->Transfer(transfer); }
+};
+
+TEST_F(LODSelectionTest, TheCurrentQualityLevelSetsBiasAndMaximumLevel)
+{
+    StrippedQualityData data;
+    data.levels.resize(1);
+    data.levels[0].lodBias = 0.7f;
+    data.levels[0].maximumLODLevel = 1;
+    data.stripped = 2;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteToBytes(data, bytes));
+    LoadedQuality loaded;
+    loaded.manager = static_cast<QualitySettings*>(
+        Object::Produce(TypeOf<QualitySettings>(), TypeOf<QualitySettings>(), 0, kMemTest, kCreateObjectDefault));
+    ASSERT_NE(loaded.manager, nullptr);
+    ASSERT_TRUE(ReadFromBytes(loaded, bytes));
+    SetGameManagerByIndex(kQualitySettingsIndex, loaded.manager);
+
+    // The stripped maximum is a floor only while the game world runs.
+    LODGroupManager manager;
+    const bool running = IsGameWorldRunning();
+    for (const auto& [worldRunning, maximum] : {std::pair{true, 2}, std::pair{false, 1}})
+    {
+        SetIsGameWorldRunning(worldRunning);
+        manager.SetLODBias(5.0f);
+        manager.ApplyQualitySettings();
+        EXPECT_FLOAT_EQ(manager.GetLODBias(), 0.7f);
+        EXPECT_EQ(manager.GetMaximumLODLevel(), maximum) << worldRunning;
+    }
+    SetIsGameWorldRunning(running);
+    SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
+    DestroySingleObject(loaded.manager);
 }
 
 TEST_F(LODSelectionTest, DistanceCrossFadeBandsAndInLevelFades)

@@ -189,6 +189,24 @@ TEST_F(MeshScriptingFixture, ScriptOperationsEdgeCases)
              EXPECT_EQ(mesh.GetIndexCount(), 0u);
          },
          "Failed setting triangles. Index 65536 does not fit the mesh's 16-bit index format."},
+        {"indices for a submesh past the count change nothing",
+         [](Mesh& mesh) {
+             const auto four = Positions(4);
+             mesh.SetVertices(four.data(), 4);
+             SetTriangles(mesh, {0, 1, 2});
+             SetTriangles(mesh, {1, 2, 3}, 1);
+             EXPECT_EQ(mesh.GetSubMeshCount(), 1u);
+             EXPECT_EQ(Indices(mesh, 0), (std::vector<uint32_t>{0, 1, 2}));
+         },
+         "Failed setting triangles. Submesh index is out of bounds."},
+        {"triangles of a submesh past the count read empty",
+         [](Mesh& mesh) {
+             const auto four = Positions(4);
+             mesh.SetVertices(four.data(), 4);
+             SetTriangles(mesh, {0, 1, 2});
+             EXPECT_TRUE(Triangles(mesh, 1).empty());
+         },
+         "Failed getting triangles. Submesh index is out of bounds."},
         {"a line submesh's triangles fail while its indices read",
          [](Mesh& mesh) {
              const auto four = Positions(4);

@@ -99,6 +99,87 @@ TEST_F(RenderBufferManagerTest, ReleasedTexturesAreReusedByMatchingDescriptions)
         pool.ReleaseTempBuffer(again);
     }
     EXPECT_EQ(pool.GetCreatedCount(), 2);
+
+    // A reused texture starts from the pool's sampler settings, whatever its last user set.
+    RenderTexture* used = pool.GetTempBuffer(Desc(256, 256));
+    ASSERT_EQ(used, first);
+    GLTextureSettings& changed = used->GetSettingsForWriting();
+    changed.m_FilterMode = 2;
+    changed.m_Aniso = 5;
+    changed.m_MipBias = 0.5f;
+    changed.m_WrapU = changed.m_WrapV = changed.m_WrapW = 0;
+    pool.ReleaseTempBuffer(used);
+    ASSERT_EQ(pool.GetTempBuffer(Desc(256, 256)), first);
+    const GLTextureSettings& reset = first->GetSettings();
+    EXPECT_EQ(reset.m_FilterMode, 1);
+    EXPECT_EQ(reset.m_Aniso, 0);
+    EXPECT_EQ(reset.m_MipBias, 0.0f);
+    EXPECT_EQ(reset.m_WrapU, 1);
+    EXPECT_EQ(reset.m_WrapV, 1);
+    EXPECT_EQ(reset.m_WrapW, 1);
+    pool.ReleaseTempBuffer(first);
+    SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
+    DestroySingleObject(settings);
+}
+
+TEST_F(RenderBufferManagerTest, TheParameterFormBuildsTheDescription)
+{
+    // A linear project, so the sRGB request of a read-write mode other than 1 is kept.
+    PlayerSettings* settings = static_cast<PlayerSettings*>(
+        Object::Produce(TypeOf<PlayerSettings>(), TypeOf<PlayerSettings>(), 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(settings, nullptr);
+    settings->m_ActiveColorSpace = 1;
+    SetGameManagerByIndex(kPlayerSettingsIndex, settings);
+    struct Case
+    {
+        uint32_t creationFlags;
+        int32_t readWrite;
+        int32_t dimension;
+        uint32_t flags;
+    };
+    // The 2D array rows ask not to be created now (this device makes no 2D arrays).
+    const Case cases[] = {
+        {0x00, 1, kTexDim2D, 0x82},
+        {0x00, 0, kTexDim2D, 0x82 | kRTCreateSRGB},
+        {0x01, 1, kTexDimCUBE, 0x82},
+        {0x22, 1, kTexDim2DArray, 0x82 | kRTCreateDeferred},
+        {0x23, 1, kTexDimCUBE, 0x82 | kRTCreateDeferred},
+        {0x10 | 0x04 | 0x40, 1, kTexDim2D, 0x82 | kRTCreateEnableRandomWrite | kRTCreateDepthSurfaceFlag | kRTCreateDynamicallyScalable},
+        {0x02, 1, kTexDim2D, 0x82 | kRTCreateDeferred},
+    };
+    int32_t size = 4;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "creation flags " << c.creationFlags << " read-write " << c.readWrite);
+        // A size of its own per row, so no row reuses another's texture.
+        size *= 2;
+        RenderTexture* texture = pool.GetTempBufferFromParams(size, size, 1, 0, c.creationFlags, 3, c.readWrite, 0, 2, 0);
+        ASSERT_NE(texture, nullptr);
+        const RenderTextureDesc& made = texture->GetDesc();
+        EXPECT_EQ(made.dimension, c.dimension);
+        EXPECT_EQ(made.volumeDepth, 3);
+        EXPECT_EQ(made.antiAliasing, 2);
+        EXPECT_EQ(made.depthFormat, 1);
+        EXPECT_EQ(made.shadowSamplingMode, 2);
+        EXPECT_EQ(texture->IsCreated(), (c.flags & kRTCreateDeferred) == 0);
+        pool.ReleaseTempBuffer(texture);
+        // The pool kept the description it was asked for: the same request by hand finds it.
+        RenderTextureDesc expected = Desc(size, size);
+        expected.depthFormat = 1;
+        expected.colorFormat = 0;
+        expected.volumeDepth = 3;
+        expected.antiAliasing = 2;
+        expected.dimension = c.dimension;
+        expected.flags = c.flags;
+        RenderTexture* again = pool.GetTempBuffer(expected);
+        EXPECT_EQ(again, texture);
+        pool.ReleaseTempBuffer(again);
+    }
+    // The simple form has a volume depth of 1.
+    RenderTexture* simple = pool.GetTempBufferSimple(32, 32, 0, 0, 0, 1, 1, 0);
+    ASSERT_NE(simple, nullptr);
+    EXPECT_EQ(simple->GetDesc().volumeDepth, 1);
+    pool.ReleaseTempBuffer(simple);
     SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
     DestroySingleObject(settings);
 }

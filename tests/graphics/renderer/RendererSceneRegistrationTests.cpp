@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/jobs/JobSystem.h"
@@ -103,6 +104,26 @@ TEST_F(RendererRegistrationTest, EachWayOutDropsTheNodeAndOnlyAVisibleRendererSa
         }
 }
 
+TEST_F(RendererRegistrationTest, VisibilityChangesOrderTheObjectEventAndTheMessage)
+{
+    // Becoming visible raises the object event before the message; becoming invisible sends
+    // the message first, so listeners of the event see the message's effects.
+    GameObject& go = Make("Seen");
+    TestRenderer& renderer = *RendererOf(go);
+    const ObjectEventCallback record = [](void*, Object*, int kind) {
+        VisibilityMessages().push_back("event:" + std::to_string(kind));
+    };
+    renderer.AddEvent(record, nullptr);
+    VisibilityMessages().clear();
+    renderer.RendererBecameVisible();
+    EXPECT_TRUE(renderer.IsVisibleInScene());
+    renderer.RendererBecameInvisible();
+    EXPECT_FALSE(renderer.IsVisibleInScene());
+    EXPECT_EQ(VisibilityMessages(),
+              (std::vector<std::string>{"event:0", "OnBecameVisible:Seen", "OnBecameInvisible:Seen", "event:1"}));
+    renderer.RemoveEvent(record, nullptr);
+}
+
 TEST_F(RendererRegistrationTest, ARendererEnabledDuringCullingWaitsForThePendingList)
 {
     RendererScene& scene = GetRendererScene();
@@ -187,6 +208,32 @@ TEST_F(RendererRegistrationTest, NodeFieldsFollowLayerSceneAndShadows)
     go.SendMessageAny(kCullSceneChanged, data);
     EXPECT_EQ(NodeOf(renderer).sceneMask, 0x50u);
     go.QueryTransform()->SetSceneField(nullptr);
+}
+
+TEST_F(RendererRegistrationTest, TheNodeKnowsWhetherTheObjectReceivesOnWillRenderObject)
+{
+    ASSERT_GE(kOnWillRenderObject.messageID, 0);
+    GameObject& go = Make("Will");
+    TestRenderer& renderer = *RendererOf(go);
+    VisibilityRecorder& recorder = *go.QueryComponent<VisibilityRecorder>();
+    const auto flagged = [&renderer] { return (NodeOf(renderer).lodGroupAndFlags & kSceneNodeNeedsWillRenderCallback) != 0; };
+    EXPECT_FALSE(flagged());
+
+    // A receiver appearing on the object sets the bit in place; entering the scene again
+    // reads it from the object.
+    recorder.supportedMessages = 1u << (uint32_t(kOnWillRenderObject.messageID) % 32u);
+    go.UpdateSupportedMessages();
+    EXPECT_TRUE(flagged());
+    renderer.SetCastShadows(0);
+    EXPECT_TRUE(flagged()) << "a settings change keeps it";
+    renderer.SetEnabled(false);
+    renderer.SetEnabled(true);
+    ASSERT_GE(renderer.GetSceneHandle(), 0);
+    EXPECT_TRUE(flagged());
+
+    recorder.supportedMessages = 0;
+    go.UpdateSupportedMessages();
+    EXPECT_FALSE(flagged());
 }
 
 TEST_F(RendererRegistrationTest, TheUpdateManagerRefreshesOnlyWhatMoved)

@@ -34,6 +34,9 @@ class VisibilityRecorder : public Tolva::Component
     TOLVA_DECLARE_OBJECT_CLASS(VisibilityRecorder, Tolva::Component)
 public:
     VisibilityRecorder(MemLabelId label, ObjectCreationMode mode) : Tolva::Component(label, mode) {}
+    // The messages the recorder says it receives (none unless a test sets them).
+    uint32_t GetSupportedMessages() override { return supportedMessages; }
+    uint32_t supportedMessages = 0;
 };
 std::vector<std::string>& VisibilityMessages();
 

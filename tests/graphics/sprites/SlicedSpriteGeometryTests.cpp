@@ -74,6 +74,8 @@ struct SlicedCase
     bool scheduled;
     std::vector<Quad> quads;
     const char* message;
+    // The sprite's pixels in its 100 × 100 texture.
+    Rectf rect = Rectf(0, 0, 100, 100);
 };
 } // namespace
 
@@ -100,11 +102,15 @@ TEST_F(SlicedSpriteGeometryTest, LayoutsAndTiles)
          "Cannot generate 9 slice most likely because the size is too big. Requires 160000 vertices and 240000 indices"},
         {"a negative width mirrors the rectangle about the pivot, not the texture", {0, 0, 0, 0}, {0, 0}, {-2, 1},
          kSpriteDrawModeSliced, false, 0, true, {{-2, 0, 0, 1, 0, 0, 1, 1}}, nullptr},
+        {"a sprite in part of its texture maps its sections into that part", {10, 0, 0, 0}, {0, 0}, {1, 0.5f},
+         kSpriteDrawModeSliced, false, 0, true, {{0, 0, 0.1f, 0.5f, 0.25f, 0.5f, 0.35f, 1}, {0.1f, 0, 1, 0.5f, 0.35f, 0.5f, 0.75f, 1}},
+         nullptr, Rectf(25, 50, 50, 50)},
     };
     for (const SlicedCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Sprite* sprite = MakeSquare(c.border, c.pivot);
+        Sprite* sprite = MakeSprite(MakeTexture(100, 100), c.rect, c.pivot);
+        sprite->SetBorder(c.border);
         SpriteRenderData renderData;
         SharedMeshData* mesh = renderData.AcquireUniqueData();
         JobWaitHandle fence;
@@ -182,4 +188,46 @@ TEST_F(SlicedSpriteGeometryTest, AFillThatOutlivesTheRenderersHoldFreesTheMesh)
         delete renderData;
         WaitForJobCompletion(fence);
     }
+}
+
+TEST_F(SlicedSpriteGeometryTest, AZeroSizeGivesTheQuietQuadAndAShortMeshStopsTheFill)
+{
+    // No section at all: the single quad, written at once, without a message.
+    Sprite* sprite = MakeSquare(Vector4f(0, 0, 0, 0), Vector2f(0.5f, 0.5f));
+    SpriteRenderData renderData;
+    JobWaitHandle fence;
+    LogCapture log;
+    EXPECT_FALSE(GenerateSlicedSpriteGeometry(fence, renderData.AcquireUniqueData(), Vector2f(0, 0), kSpriteDrawModeSliced,
+                                              false, *sprite, 0));
+    WaitForJobCompletion(fence);
+    EXPECT_TRUE(log.Lines().empty()) << log.Text();
+    EXPECT_EQ(Indices(*renderData.GetSharedMeshData()), (std::vector<uint16_t>{0, 1, 3, 1, 2, 3}));
+    EXPECT_EQ(renderData.GetSharedMeshData()->GetRefCount(), 1);
+
+    // A mesh sized for one quad while the record holds two: the first is written, then the
+    // fill stops with the shortfall.
+    SpriteRenderData shortData;
+    SharedMeshData* mesh = shortData.AcquireUniqueData();
+    SharedMeshData::ResizeVertices(*mesh, 4);
+    mesh->m_IndexFormat = SharedMeshData::kIndexFormat16;
+    SharedMeshData::ResizeIndices(*mesh, 6);
+    SlicedGeometryJobData job{};
+    job.uvRect[2] = job.uvRect[3] = 1;
+    job.rectSize = Vector2f(1, 1);
+    job.target = mesh;
+    job.drawMode = kSpriteDrawModeSliced;
+    job.sectionCount = 2;
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        job.sections[i].index = 3 + i;
+        job.sections[i].sourcePosition = job.sections[i].destinationPosition = Vector2f(0.5f * float(i), 0);
+        job.sections[i].sourceSize = job.sections[i].destinationSize = Vector2f(0.5f, 1);
+    }
+    FillSlicedGeometry(job);
+    EXPECT_EQ(log.Count("Only allocated 4,6 but needs 8, 12 for Sprite tiling generation"), 1u) << log.Text();
+    const std::vector<Quad> quads = Quads(*mesh);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_FLOAT_EQ(quads[0].x1, 0.5f);
+    EXPECT_FLOAT_EQ(quads[0].u1, 0.5f);
+    mesh->Release();
 }

@@ -7,6 +7,7 @@
 
 #include "core/math/Color.h"
 #include "gfx/mesh/SharedMeshData.h"
+#include "graphics/geometry/Polygon2D.h"
 #include "graphics/sprites/SpriteGeneration.h"
 #include "graphics/sprites/SpriteTestSupport.h"
 
@@ -201,6 +202,26 @@ TEST_F(SpriteGenerationTest, PolygonSpriteShapeFollowsTheMeshBoundary)
     EXPECT_EQ(shape[0][2], Vector2f(1, 1));
     EXPECT_EQ(shape[0][3], Vector2f(0, 1));
     EXPECT_EQ(shape[0][4], Vector2f(3, 0));
+
+    // A polygon built from the sprite takes the generated outline, moved by the offset; once
+    // the sprite stores a shape, that shape is taken instead.
+    for (const Vector2f offset : {Vector2f(0, 0), Vector2f(0.5f, 0)})
+    {
+        Polygon2D polygon;
+        polygon.SetPathCount(3);
+        polygon.GenerateFromSprite(*sprite, offset, 200, 1, 0.25f);
+        ASSERT_EQ(polygon.GetPathCount(), 1u);
+        ASSERT_EQ(polygon.paths[0].size(), shape[0].size());
+        for (size_t i = 0; i < shape[0].size(); ++i)
+            EXPECT_EQ(polygon.paths[0][i], shape[0][i] + offset) << i;
+    }
+    sprite->GetPhysicsShape().assign(2, dynamic_array<Vector2f>(kMemDynamicArray));
+    sprite->GetPhysicsShape()[1].push_back(Vector2f(2, 3));
+    Polygon2D stored;
+    stored.GenerateFromSprite(*sprite, Vector2f(0, -1), 200, 1, 0.25f);
+    ASSERT_EQ(stored.GetPathCount(), 2u);
+    EXPECT_TRUE(stored.paths[0].empty());
+    EXPECT_EQ(stored.paths[1], (Polygon2D::Path{Vector2f(2, 2)}));
 }
 
 TEST_F(SpriteGenerationTest, GetPixels32ChecksTheBuffer)

@@ -14,6 +14,7 @@
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "graphics/renderer/RendererTestSupport.h"
 #include "graphics/renderer/RendererUpdateManager.h"
+#include "graphics/renderer/SortingGroupRegistry.h"
 #include "graphics/scene/RendererScene.h"
 #include "graphics/scene/SceneNode.h"
 #include "graphics/sprites/SpriteMask.h"
@@ -142,6 +143,19 @@ TEST_F(SpriteMaskTest, ANewMaskHasTheMaskMaterialDefaultLayersAndACheckedCutoff)
     EXPECT_EQ(mask.GetSortEntryCount(), 2);
     EXPECT_EQ(mask.GetSortEntryGroupID(0), 0xFFFFFu);
     EXPECT_EQ(mask.GetSortEntryGroupOrder(1), 0u);
+
+    // Clearing the groups reaches both draws and keeps each one's order in the group.
+    for (int32_t entry = 0; entry < 2; ++entry)
+    {
+        mask.SetSortEntryGroupID(entry, 40u + uint32_t(entry));
+        mask.SetSortEntryGroupOrder(entry, 7u + uint32_t(entry));
+    }
+    ClearRendererSortingGroups(mask);
+    for (int32_t entry = 0; entry < 2; ++entry)
+    {
+        EXPECT_EQ(mask.GetSortEntryGroupID(entry), kNoSortingGroup) << entry;
+        EXPECT_EQ(mask.GetSortEntryGroupOrder(entry), 7u + uint32_t(entry)) << entry;
+    }
 
     // The consistency check puts the cutoff into [0, 1].
     for (const auto& [stored, checked] : {std::pair{1.5f, 1.0f}, std::pair{-0.3f, 0.0f}, std::pair{0.7f, 0.7f}})
