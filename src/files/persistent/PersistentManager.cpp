@@ -93,8 +93,21 @@ void LoadedObjectQueues::SetCategoryClassOverride(const char* className, const R
         CategoryOverrides()[className] = type;
 }
 
+namespace
+{
+LoadQueueOverrideFunction gLoadQueueOverride = nullptr;
+}
+
+void SetLoadQueueOverrideFunction(LoadQueueOverrideFunction function) { gLoadQueueOverride = function; }
+
 int LoadedObjectQueues::GetQueueIndex(const RuntimeTypeInfo* type) const
 {
+    if (gLoadQueueOverride != nullptr && type != nullptr)
+    {
+        const int32_t queue = gLoadQueueOverride(type);
+        if (queue >= 0 && queue < kQueueCount)
+            return queue;
+    }
     if (IsOfType(type, m_Transform))
         return 2;
     if (type == m_MonoBehaviour && type)

@@ -44,6 +44,12 @@ struct LoadProgress
 typedef int32_t (*AfterLoadExecutionOrderFunction)(int32_t instanceID, const RuntimeTypeInfo* type);
 void SetAfterLoadExecutionOrderFunction(AfterLoadExecutionOrderFunction function);
 
+// The awake queue the scripting layer's per-class load-order table gives a class (0 to 17),
+// or 18 (or any value outside 0..17) when the table has no entry for it. It is asked before
+// the queues' own class rules; without it every class follows those rules.
+typedef int32_t (*LoadQueueOverrideFunction)(const RuntimeTypeInfo* type);
+void SetLoadQueueOverrideFunction(LoadQueueOverrideFunction function);
+
 // The 18 awake queues of integrated objects, by category.
 class LoadedObjectQueues
 {

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "core/logging/Log.h"
 #include "objects/base/PersistentManagerServices.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
+#include "objects/transform/TransformChangeDispatch.h"
+#include "objects/transform/TransformHierarchy.h"
 #include "serialize/cache/MemoryCacher.h"
 
 using Tolva::Component;
@@ -82,6 +85,55 @@ void CollectSubtree(Transform& root, int32_t parentPosition, dynamic_array<Trans
         CollectSubtree(root.GetChild(i), position, out, parents);
 }
 
+struct CloneSlotLookup
+{
+    std::unordered_map<const Transform*, int32_t> slots;
+};
+
+int32_t CloneSlotOf(void* userData, const Transform* source)
+{
+    const CloneSlotLookup& lookup = *static_cast<const CloneSlotLookup*>(userData);
+    const auto it = lookup.slots.find(source);
+    return it != lookup.slots.end() ? it->second : -1;
+}
+
+// The copies' hierarchy is the source subtree's run of slots copied as it is: the same
+// depth-first order, local values and scale types, and of the change systems only the
+// transform's own and the layout's (whose interest follows the class, not other objects).
+// The own change flag is set as on any new transform. False, with nothing changed, when a
+// transform of the subtree has no copy or the source's slots do not follow its tree; the
+// caller then builds the hierarchy from the copies' values instead.
+bool CopySourceSlots(Transform& sourceRoot, const dynamic_array<Transform*>& sources, const dynamic_array<int32_t>& parents,
+                     dynamic_array<Transform*>& copies)
+{
+    sourceRoot.EnsureHierarchy();
+    const TransformHierarchy* source = sourceRoot.GetHierarchy();
+    const uint32_t n = uint32_t(sources.size());
+    if (source == nullptr || n == 0 || source->subtreeSizes[sourceRoot.GetHierarchyIndex()] != n)
+        return false;
+    int32_t slot = int32_t(sourceRoot.GetHierarchyIndex());
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        if (copies[i] == nullptr || copies[i]->GetHierarchy() != nullptr || slot < 0 || source->transforms[slot] != sources[i])
+            return false;
+        slot = source->nextIndices[slot];
+    }
+    TransformHierarchy* h = TransformHierarchy::Create(n, copies[0]->GetMemoryLabel());
+    TransformHierarchy::CopySubtreeCompact(source, sourceRoot.GetHierarchyIndex(), h, GetCloneKeptInterestMask(),
+                                           GetOwnChangeFlagMask(), GetCloneKeptHierarchyInterestMask(), true);
+    CloneSlotLookup lookup;
+    lookup.slots.reserve(n);
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        h->transforms[i] = copies[i];
+        h->parentIndices[i] = parents[i];
+        lookup.slots.emplace(sources[i], int32_t(i));
+    }
+    TransformHierarchy::RebindClonedTransforms(h, sources.data(), &CloneSlotOf, &lookup, 0);
+    QueueTransformHierarchyChanges(copies[0]);
+    return true;
+}
+
 // Copies the game objects and components of the subtree under `sourceRoot`; returns the copy
 // of the root Transform (null when a copy could not be produced).
 Transform* CloneHierarchy(Transform& sourceRoot, CloneRemapTable& table)
@@ -119,6 +171,9 @@ Transform* CloneHierarchy(Transform& sourceRoot, CloneRemapTable& table)
                 copies[i] = static_cast<Transform*>(copy);
         }
     }
+
+    if (CopySourceSlots(sourceRoot, sources, parents, copies))
+        return copies[0];
 
     // Same shape and local values; the copied root has no parent.
     for (size_t i = 0; i < sources.size(); ++i)

@@ -168,6 +168,14 @@ int32_t AfterLoadOrder(int32_t instanceID, const RuntimeTypeInfo* type)
     return GetExecutionOrderOfInstanceOfType(instanceID, type);
 }
 
+// The awake queue the table gives a loaded object's class; 18: none, the class rules decide.
+int32_t AfterLoadQueue(const RuntimeTypeInfo* type)
+{
+    if (type == nullptr || gExecutionOrders == nullptr || type->runtimeTypeIndex >= gExecutionOrders->size())
+        return 18;
+    return (*gExecutionOrders)[type->runtimeTypeIndex].sortCategory;
+}
+
 // Registered once, when the animation module exists: at class initialisation, or at the
 // post-initialisation the player runs after starting its modules.
 void RegisterMonoBehaviourPropertyBinding()
@@ -185,6 +193,7 @@ void MonoBehaviourClassCleanup()
 {
     SetBehaviourDirectCalls(nullptr);
     SetAfterLoadExecutionOrderFunction(nullptr);
+    SetLoadQueueOverrideFunction(nullptr);
     TOLVA_DELETE(gExecutionOrders, kMemScriptManager);
     TOLVA_DELETE(gPropertyBinding, kMemAnimation);
     gMonoBehaviourBindingRegistered = false;
@@ -230,6 +239,7 @@ void MonoBehaviour::InitializeClass()
     gExecutionOrders = TOLVA_NEW(std::vector<ExecutionOrderEntry>, kMemScriptManager)(
         GetRuntimeTypeRegistry().GetRuntimeTypeCount(), ExecutionOrderEntry{18, 0});
     SetAfterLoadExecutionOrderFunction(&AfterLoadOrder);
+    SetLoadQueueOverrideFunction(&AfterLoadQueue);
     SetBehaviourDirectCalls(&MonoBehaviour::RunDirectCalls);
 }
 

@@ -246,6 +246,32 @@ TEST_F(PersistentManagerLoadTest, ActivatedObjectsAwakeInQueueOrder)
     EXPECT_EQ(PPtrToObject(doomedID), nullptr);
 }
 
+// The scripting layer's load-order table is asked for a class's queue before the class rules;
+// its "no entry" (18) and values outside the queues leave the class rules in charge.
+TEST_F(PersistentManagerLoadTest, TheLoadOrderTableQueueComesBeforeTheClassRules)
+{
+    static const RuntimeTypeInfo* sNodeType = nullptr;
+    static const RuntimeTypeInfo* sTransformType = nullptr;
+    sNodeType = TypeOf<SerTestNode>();
+    sTransformType = TypeOf<SerTestTransform>();
+    SetLoadQueueOverrideFunction([](const RuntimeTypeInfo* type) -> int32_t {
+        if (type == sNodeType)
+            return 0;
+        return type == sTransformType ? 40 : 18;
+    });
+    SerTestNode* node = MakeTestObject<SerTestNode>();
+    SerTestTransform* transform = MakeTestObject<SerTestTransform>();
+    SerTestGameObject* gameObject = MakeTestObject<SerTestGameObject>();
+    Object* queued[] = {transform, gameObject, node};
+    EXPECT_TRUE(GetPersistentManager().AwakeInLoadOrder(queued, 3, kInstantiateOrCreateFromCodeAwakeFromLoad));
+    SetLoadQueueOverrideFunction(nullptr);
+
+    const std::vector<std::pair<std::string, int32_t>> expected = {{"SerTestNode", node->GetInstanceID()},
+                                                                   {"SerTestGameObject", gameObject->GetInstanceID()},
+                                                                   {"SerTestTransform", transform->GetInstanceID()}};
+    EXPECT_EQ(expected, SerTestNode::s_AwakeLog);
+}
+
 // Filling the awake queues in one go sorts every object into the queue, and the place in it,
 // that adding them one at a time gives.
 TEST_F(PersistentManagerLoadTest, AddingAllAtOnceQueuesLikeAddingOneByOne)

@@ -9,6 +9,8 @@
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/managers/TagManager.h"
 #include "objects/recttransform/RectTransform.h"
+#include "objects/transform/TransformChangeDispatch.h"
+#include "objects/transform/TransformHierarchy.h"
 
 namespace
 {
@@ -180,6 +182,58 @@ TEST_F(CloneTest, RectTransformsKeepTheirLayout)
         EXPECT_EQ(copies[i]->GetLocalPosition(), sources[i]->GetLocalPosition());
     }
     EXPECT_EQ(copies[1]->GetParent(), copies[0]);
+}
+
+// The copies' hierarchy is the source run copied slot by slot: the same order, local values
+// and scale types; of the change systems only the transform's own and the layout's stay, with
+// the own flag set and a pending layout change kept, and another system's interest and
+// pending change dropped.
+TEST_F(CloneTest, CopiesTakeTheSourceSlotsWithOnlyTheKeptSystems)
+{
+    TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
+    int32_t other = dispatch.RegisterSystem(1u << kInterestPosition);
+    ASSERT_GE(other, 0);
+    ASSERT_GE(gRectTransformChangeSystem, 0);
+    ASSERT_GE(gRectTransformHierarchySystem, 0);
+    const uint64_t otherBit = uint64_t(1) << other;
+    const uint64_t rectBit = uint64_t(1) << gRectTransformChangeSystem;
+    const uint32_t rectHierarchyBit = 1u << gRectTransformHierarchySystem;
+
+    GameObject& panel = factory.Make("Panel", nullptr, true, TypeOf<RectTransform>());
+    GameObject& label = factory.Make("Label", panel.QueryTransform(), true, TypeOf<RectTransform>());
+    GameObject& icon = factory.Make("Icon", label.QueryTransform(), true, TypeOf<RectTransform>());
+    Transform& sourceLabel = *label.QueryTransform();
+    sourceLabel.SetLocalScale(Vector3f(2.0f, 1.0f, 1.0f));
+    TransformHierarchy* sh = sourceLabel.GetHierarchy();
+    dispatch.SetSystemInterested(sh, sourceLabel.GetHierarchyIndex(), other, true);
+    // A move by non-layout code: pending for the layout and for the other system.
+    sourceLabel.SetLocalPosition(Vector3f(3.0f, 4.0f, 5.0f));
+    ASSERT_NE(sh->changeMasks[sourceLabel.GetHierarchyIndex()] & rectBit, 0u);
+    ASSERT_NE(sh->changeMasks[sourceLabel.GetHierarchyIndex()] & otherBit, 0u);
+
+    GameObject* copy = Track<GameObject>(CloneObject(panel));
+    ASSERT_NE(copy, nullptr);
+    Transform& root = *copy->QueryTransform();
+    TransformHierarchy* h = root.GetHierarchy();
+    ASSERT_NE(h, nullptr);
+    EXPECT_NE(h, sh);
+    EXPECT_EQ(h->capacity, 3u);
+    EXPECT_EQ(CheckTransformHierarchyInvariants(h), "");
+    ASSERT_EQ(root.GetChildrenCount(), 1);
+    Transform& copyLabel = root.GetChild(0);
+    ASSERT_EQ(copyLabel.GetChildrenCount(), 1);
+    EXPECT_STREQ(copyLabel.GetChild(0).GetName(), icon.GetName());
+    const uint32_t slot = copyLabel.GetHierarchyIndex();
+    EXPECT_EQ(slot, 1u);
+    EXPECT_EQ(h->transformTypes[slot], sh->transformTypes[sourceLabel.GetHierarchyIndex()]);
+    EXPECT_EQ(copyLabel.GetLocalScale(), Vector3f(2.0f, 1.0f, 1.0f));
+    EXPECT_EQ(h->interestMasks[slot] & otherBit, 0u);
+    EXPECT_EQ(h->changeMasks[slot] & otherBit, 0u);
+    EXPECT_NE(h->interestMasks[slot] & rectBit, 0u);
+    EXPECT_NE(h->changeMasks[slot] & rectBit, 0u);
+    EXPECT_NE(h->changeMasks[slot] & GetOwnChangeFlagMask(), 0u);
+    EXPECT_NE(h->hierarchyInterest[slot] & rectHierarchyBit, 0u);
+    dispatch.UnregisterSystem(other);
 }
 
 TEST_F(CloneTest, TagManagerKeepsItsTagsLayersAndSortingLayers)
