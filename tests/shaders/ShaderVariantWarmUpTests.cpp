@@ -5,6 +5,7 @@
 
 #include "ShaderObjectTestSupport.h"
 #include "gfx/caps/GraphicsCaps.h"
+#include "gfx/instancing/InstancingCaps.h"
 #include "gfx/recording/GfxDeviceRecording.h"
 #include "shaders/programs/ProgramVariant.h"
 #include "shaders/programs/ShaderProgram.h"
@@ -160,6 +161,54 @@ TEST_F(WarmUpTest, AnInstancedVariantDrawsBatchesOfThirtyTwoMoreUpToTheBatchSize
     EXPECT_EQ(Draws(), 1u);
     EXPECT_EQ(Device().CountCalls("SetConstantBuffers"), 0u);
     GetGraphicsCaps().hasInstancing = hadInstancing;
+}
+
+TEST_F(WarmUpTest, ARuntimeSizedInstancedVariantUploadsOneInstanceOfDefaultsBeforeItsDraws)
+{
+    Shader* shader = MakeWarmUpShader();
+    ShaderPass& pass = shader->GetRuntimeShader()->GetActiveSubShader().GetPass(0);
+    pass.SetHasInstancingVariant(true);
+    GraphicsCaps saved = GetGraphicsCaps();
+    GetGraphicsCaps().hasInstancing = true;
+    GetGraphicsCaps().maxConstantBufferSize = 65536;
+    InitInstancingCaps();
+    ASSERT_TRUE(HasRuntimeSizedArraysRounded());
+    ShaderVariantSet first;
+    first.AddVariant(shader->GetInstanceID(), MakeKeywordSet({"INSTANCING_ON"}), kPassAlways);
+    first.WarmUp();
+    ShaderProgram* program = pass.GetState().GetProgram(kShaderVertex);
+    ASSERT_NE(program, nullptr);
+    ASSERT_GT(program->GetVariantCount(), 0);
+    // One struct array of two elements: the arrays are sized when drawn.
+    GpuProgramParamSet params;
+    const int32_t cb = params.AddConstantBuffer("TolvaInstancing_PerDraw0", 160, 0, kConstantBufferInstancing);
+    const int32_t props = params.AddStructParam("props", 0, 80, 2, cb);
+    params.AddVectorParam("_Tint", 0, 0, kShaderParamFloat, 4, cb, props, nullptr);
+    params.SealParameters();
+    program->GetVariantAt(0)->GetParams() = params;
+
+    ShaderVariantSet set;
+    set.AddVariant(shader->GetInstanceID(), MakeKeywordSet({"INSTANCING_ON"}), kPassAlways);
+    Device().ClearCalls();
+    set.WarmUp();
+    ASSERT_EQ(Device().GetConstantBufferUploads().size(), 1u);
+    const std::vector<uint8_t>& defaults = Device().GetConstantBufferUploads()[0].bytes;
+    ASSERT_GE(defaults.size(), 16u);
+    EXPECT_EQ(std::vector<uint8_t>(defaults.begin(), defaults.begin() + 16), std::vector<uint8_t>(16, 0));
+    // The upload comes before the first draw.
+    const std::vector<std::string> texts = Device().GetCallTexts();
+    size_t upload = texts.size(), draw = texts.size();
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        if (upload == texts.size() && texts[i].rfind("UpdateConstantBuffersAfterFence", 0) == 0)
+            upload = i;
+        if (draw == texts.size() && texts[i].rfind("DynamicVBO::DrawChunk", 0) == 0)
+            draw = i;
+    }
+    EXPECT_LT(upload, draw);
+    EXPECT_GT(Draws(), 0u);
+    GetGraphicsCaps() = saved;
+    InitInstancingCaps();
 }
 
 TEST_F(NullDeviceWarmUpTest, OnTheNullDeviceNothingIsAppliedButTheSetIsWarmedUp)

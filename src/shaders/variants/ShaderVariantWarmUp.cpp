@@ -8,6 +8,7 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/dynamicvbo/DynamicVBO.h"
+#include "gfx/instancing/InstancedDraw.h"
 #include "gfx/instancing/InstancingLayout.h"
 #include "gfx/mesh/VertexFormat.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
@@ -135,6 +136,9 @@ void ShaderVariantSet::WarmUp()
                         InstancingLayout layout;
                         if (!SetUpInstancing(resolved, layout))
                             continue;
+                        // Arrays sized at draw time get one instance of default values, so the
+                        // warm-up draws read defined data (a fixed-size layout needs none).
+                        UploadDefaultInstanceData(layout);
                         // The device sizes the instancing buffers for each count (no buffers change).
                         for (uint32_t count : GetWarmUpInstanceCounts(layout.maxInstances))
                         {

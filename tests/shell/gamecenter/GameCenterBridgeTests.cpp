@@ -592,6 +592,30 @@ TEST_F(GameCenter, ALeaderboardObjectGetsItsScoresRangeAndTitle)
     EXPECT_EQ(record, nullptr);
 }
 
+TEST_F(GameCenter, UnknownPlayersGiveAPlainLeaderboardAndAFailedLoadReportsFailure)
+{
+    kit.failWith = "offline";
+    GameCenterBridge& bridge = WithFramework();
+    LogCapture log;
+    GcLeaderboardRecord* record = nullptr;
+    bridge.LoadLeaderboardScores(record, nullptr, "board", 1, 10, std::vector<std::string>{"F", "G"}, 0, 2, nullptr);
+    kit.Complete();
+    EXPECT_TRUE(log.Contains(FormatObjects("Failed to init leaderboard with player ids %@\n", {"offline"})));
+    EXPECT_TRUE(log.Contains(FormatObjects("Failed to load scores %@\n", {"offline"})));
+    ASSERT_EQ(kit.boards.size(), 1u);
+    EXPECT_TRUE(kit.boards[0].players.empty());
+    EXPECT_EQ(kit.boards[0].identifier, "board");
+    // A failed load sets nothing on the object; only the failure reaches the callback.
+    EXPECT_TRUE(scripts.Take().empty());
+    bridge.DeliverQueuedCallbacks();
+    std::vector<Recorded> calls = scripts.Take();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].method, "LeaderboardCallbackWrapper");
+    EXPECT_EQ(Int(calls[0].arguments[0]), 0);
+    EXPECT_FALSE(GameCenterBridge::Loading(record));
+    GameCenterBridge::Dispose(record);
+}
+
 TEST_F(GameCenter, ALeaderboardRecordDisposedBeforeTheAnswerLeavesTheAnswerSafe)
 {
     kit.leaderboard.scores.resize(1);
