@@ -91,6 +91,21 @@ TEST(ScriptFieldSelection, ACompositionCycleWarnsOnceForTheWholeCache)
     DestroySingleObject(behaviour);
 }
 
+TEST(ScriptFieldSelection, StructChainsAreNotDepthLimited)
+{
+    LogEntries log;
+    MonoBehaviour* behaviour = NewScriptComponent("DeepStructScript");
+    const TypeTree tree = ScriptFieldTree(*behaviour);
+    EXPECT_EQ(log.Count("Serialization depth limit"), 0u);
+    EXPECT_EQ(TopLevelNames(tree), (std::vector<std::string>{"chain", "after"}));
+    // chain (level 1), nine more structs, then the leaf at level 11.
+    const int leaf = FindNode(tree, "leaf", 11);
+    ASSERT_GE(leaf, 0) << "the whole chain is serialized";
+    EXPECT_EQ(Subtree(tree, leaf), (std::vector<std::string>{"0 int leaf"}));
+    EXPECT_EQ(Subtree(tree, FindNode(tree, "next", 10)), (std::vector<std::string>{"0 Deep9 next", "1 int leaf"}));
+    DestroySingleObject(behaviour);
+}
+
 TEST(ScriptFieldSelection, ALongBasedEnumLogsOncePerKindBuiltAndIsLeftOut)
 {
     LogEntries log;

@@ -134,6 +134,17 @@ void RegisterScriptFieldTestClasses()
     image.Class<PrivateBase>("", "PrivateBase");
     image.Class<PrivateDerived>("", "PrivateDerived").Attribute<SerializePrivateVariables>();
     image.Class<CycleScript>("", "CycleScript");
+    image.ValueType<Deep9>("", "Deep9", kSerializableStruct);
+    image.ValueType<Deep8>("", "Deep8", kSerializableStruct);
+    image.ValueType<Deep7>("", "Deep7", kSerializableStruct);
+    image.ValueType<Deep6>("", "Deep6", kSerializableStruct);
+    image.ValueType<Deep5>("", "Deep5", kSerializableStruct);
+    image.ValueType<Deep4>("", "Deep4", kSerializableStruct);
+    image.ValueType<Deep3>("", "Deep3", kSerializableStruct);
+    image.ValueType<Deep2>("", "Deep2", kSerializableStruct);
+    image.ValueType<Deep1>("", "Deep1", kSerializableStruct);
+    image.ValueType<Deep0>("", "Deep0", kSerializableStruct);
+    image.Class<DeepStructScript>("", "DeepStructScript");
     image.Class<LongEnumScript>("", "LongEnumScript");
     image.Class<ShapesScript>("", "ShapesScript");
     image.Class<BoolIntScript>("", "BoolIntScript");

@@ -369,6 +369,37 @@ public:
     CIL_FIELD(private, int32_t, derivedSecret);
 };
 
+// Ten nested Serializable structs: value types nest past the depth limit of classes.
+struct Deep9
+{
+    CIL_VALUE_TYPE(Deep9)
+    CIL_FIELD(public, int32_t, leaf);
+};
+#define FIELD_TEST_DEEP_STRUCT(name, inner) \
+    struct name                             \
+    {                                       \
+        CIL_VALUE_TYPE(name)                \
+        CIL_FIELD(public, inner, next);     \
+    };
+FIELD_TEST_DEEP_STRUCT(Deep8, Deep9)
+FIELD_TEST_DEEP_STRUCT(Deep7, Deep8)
+FIELD_TEST_DEEP_STRUCT(Deep6, Deep7)
+FIELD_TEST_DEEP_STRUCT(Deep5, Deep6)
+FIELD_TEST_DEEP_STRUCT(Deep4, Deep5)
+FIELD_TEST_DEEP_STRUCT(Deep3, Deep4)
+FIELD_TEST_DEEP_STRUCT(Deep2, Deep3)
+FIELD_TEST_DEEP_STRUCT(Deep1, Deep2)
+FIELD_TEST_DEEP_STRUCT(Deep0, Deep1)
+#undef FIELD_TEST_DEEP_STRUCT
+class DeepStructScript : public MonoBehaviour
+{
+    CIL_CLASS(DeepStructScript, MonoBehaviour)
+public:
+    DeepStructScript() {}
+    CIL_FIELD(public, Deep0, chain);
+    CIL_FIELD(public, int32_t, after);
+};
+
 class CycleScript : public MonoBehaviour
 {
     CIL_CLASS(CycleScript, MonoBehaviour)

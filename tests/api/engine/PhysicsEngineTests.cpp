@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "api/physics/Physics.h"
+#include "api/physics/Colliders.h"
 #include "api/physics/RaycastHit.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "objects/gameobject/GameObject.h"
@@ -13,6 +14,9 @@
 #include "objects/managers/GameManager.h"
 #include "objects/transform/Transform.h"
 #include "physics/colliders/BoxCollider.h"
+#include "physics/colliders/CapsuleCollider.h"
+#include "physics/colliders/SphereCollider.h"
+#include "physics/meshcollider/MeshCollider.h"
 #include "physics/rigidbody/Rigidbody.h"
 #include "physics/settings/PhysicsManager.h"
 #include "scripting/runtime/ScriptingWrappers.h"
@@ -77,6 +81,44 @@ TEST_F(PhysicsEngineTest, ColliderMembersReachTheNativeComponents)
     Ref<TolvaEngine::Rigidbody> managedBody = Wrapper<TolvaEngine::Rigidbody>(body);
     managedBody->set_velocity(Vector3(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(body->GetVelocity(), Vector3f(1.0f, 2.0f, 3.0f));
+}
+
+TEST_F(PhysicsEngineTest, SphereCapsuleAndMeshColliderMembers)
+{
+    ::GameObject* go = CreateGameObjectWithComponents("shapes", true, {"Transform"});
+    m_Made.push_back(go->GetInstanceID());
+    auto* sphere = static_cast<::SphereCollider*>(AddComponentUnchecked(*go, TypeOf<::SphereCollider>()));
+    auto* capsule = static_cast<::CapsuleCollider*>(AddComponentUnchecked(*go, TypeOf<::CapsuleCollider>()));
+    auto* meshCollider = static_cast<::MeshCollider*>(AddComponentUnchecked(*go, TypeOf<::MeshCollider>()));
+    ASSERT_TRUE(sphere != nullptr && capsule != nullptr && meshCollider != nullptr);
+
+    Ref<TolvaEngine::SphereCollider> managedSphere = Wrapper<TolvaEngine::SphereCollider>(sphere);
+    managedSphere->set_center(Vector3(1.0f, 2.0f, 3.0f));
+    managedSphere->set_radius(2.5f);
+    EXPECT_EQ(sphere->GetCenter(), Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_FLOAT_EQ(sphere->GetRadius(), 2.5f);
+    EXPECT_FLOAT_EQ(managedSphere->get_center().z, 3.0f);
+    EXPECT_FLOAT_EQ(managedSphere->get_radius(), 2.5f);
+
+    Ref<TolvaEngine::CapsuleCollider> managedCapsule = Wrapper<TolvaEngine::CapsuleCollider>(capsule);
+    managedCapsule->set_center(Vector3(0.0f, -1.0f, 0.0f));
+    managedCapsule->set_radius(0.75f);
+    managedCapsule->set_height(4.0f);
+    managedCapsule->set_direction(2);
+    EXPECT_EQ(capsule->GetCenter(), Vector3f(0.0f, -1.0f, 0.0f));
+    EXPECT_FLOAT_EQ(managedCapsule->get_center().y, -1.0f);
+    EXPECT_FLOAT_EQ(managedCapsule->get_radius(), 0.75f);
+    EXPECT_FLOAT_EQ(managedCapsule->get_height(), 4.0f);
+    EXPECT_EQ(capsule->GetDirection(), 2);
+    EXPECT_EQ(managedCapsule->get_direction(), 2);
+
+    Ref<TolvaEngine::MeshCollider> managedMesh = Wrapper<TolvaEngine::MeshCollider>(meshCollider);
+    EXPECT_EQ(managedMesh->get_sharedMesh().Get(), nullptr);
+    managedMesh->set_sharedMesh(Ref<TolvaEngine::Mesh>());
+    EXPECT_EQ(meshCollider->GetSharedMesh(), 0) << "a null mesh stores instance ID 0";
+    managedMesh->set_convex(true);
+    EXPECT_TRUE(meshCollider->GetConvex());
+    EXPECT_TRUE(managedMesh->get_convex());
 }
 
 TEST_F(PhysicsEngineTest, RayCastsFillTheScriptsHitsWithColliderWrappers)

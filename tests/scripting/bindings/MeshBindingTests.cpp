@@ -61,6 +61,51 @@ TEST(MeshBindings, IndicesGoInAsInt32ArraysAndTrianglesComeBackSo)
     DestroySingleObject(mesh);
 }
 
+// Bone weights and bind poses are read straight out of the managed arrays; a null array
+// empties the mesh's list.
+TEST(MeshBindings, BoneWeightsAndBindposesComeFromTheManagedElements)
+{
+    Mesh* mesh = MakeNative<Mesh>();
+    ASSERT_NE(mesh, nullptr);
+    const Vector3f positions[2] = {{0, 0, 0}, {1, 0, 0}};
+    mesh->SetVertices(positions, 2);
+    Ptr self = GetScriptingWrapper(mesh);
+    ASSERT_NE(self, nullptr);
+    auto setWeights = Binding<void(Ptr, Ptr)>("TolvaEngine.Mesh::set_boneWeights(TolvaEngine.BoneWeight[])");
+    auto setPoses = Binding<void(Ptr, Ptr)>("TolvaEngine.Mesh::set_bindposes(TolvaEngine.Matrix4x4[])");
+    EXPECT_EQ(Catch([&] { setWeights(nullptr, nullptr); }).className, "System.NullReferenceException");
+    EXPECT_EQ(Catch([&] { setPoses(nullptr, nullptr); }).className, "System.NullReferenceException");
+
+    BoneWeights4 weights[2];
+    weights[0].weight[0] = 1.0f;
+    weights[1].weight[0] = 0.25f;
+    weights[1].weight[1] = 0.75f;
+    weights[1].boneIndex[1] = 3;
+    Ptr weightArray = ScriptingArrayNew(GetCommonScriptingClasses().int32, 32, 2);
+    std::memcpy(ScriptingArrayElementPtr(weightArray, 0, 32), weights, sizeof(weights));
+    setWeights(self, weightArray);
+    const auto& skin = mesh->GetSharedMeshData().m_Skin;
+    ASSERT_EQ(skin.size(), 2u);
+    EXPECT_EQ(skin[1].weight[1], 0.75f);
+    EXPECT_EQ(skin[1].boneIndex[1], 3);
+
+    Matrix4x4f poses[3];
+    for (int i = 0; i < 3; ++i)
+        poses[i].SetTranslate(Vector3f(float(i), 2.0f, 0.0f));
+    Ptr poseArray = ScriptingArrayNew(GetCommonScriptingClasses().int32, 64, 3);
+    std::memcpy(ScriptingArrayElementPtr(poseArray, 0, 64), poses, sizeof(poses));
+    setPoses(self, poseArray);
+    const auto& bindPoses = mesh->GetSharedMeshData().m_BindPoses;
+    ASSERT_EQ(bindPoses.size(), 3u);
+    EXPECT_EQ(std::memcmp(&bindPoses[2], &poses[2], sizeof(Matrix4x4f)), 0);
+
+    setWeights(self, nullptr);
+    setPoses(self, nullptr);
+    EXPECT_TRUE(mesh->GetSharedMeshData().m_Skin.empty());
+    EXPECT_TRUE(mesh->GetSharedMeshData().m_BindPoses.empty());
+    DestroySingleObject(mesh);
+}
+
 TEST(MeshFilterBindings, TheMeshPropertyNamesAMeshAndReadsTheFiltersOwnCopy)
 {
     auto getMesh = Binding<Ptr(Ptr)>("TolvaEngine.MeshFilter::get_mesh()");

@@ -1,7 +1,10 @@
 // The object, game object, component and behaviour bindings, called as the script API's
 // wrappers call them, and the calling conventions every binding follows.
+#include <functional>
 #include <string>
+#include <utility>
 
+#include "core/math/Vector3f.h"
 #include "core/memory/BaseAllocator.h"
 #include "core/memory/MemoryManager.h"
 #include "objects/behaviour/Behaviour.h"
@@ -83,6 +86,48 @@ TEST_F(ObjectBindings, ADestroyedThisRaisesAnEmptyNullReferenceBeforeAnyChange)
     }
     EXPECT_STREQ(go->GetName(), "Kept");
     EXPECT_TRUE(go->IsSelfActive());
+}
+
+// The 3D physics component bindings check their component (or, for the static
+// "INTERNAL_CALL_" forms, their first argument) before they read any argument.
+TEST_F(ObjectBindings, PhysicsComponentBindingsRaiseForAMissingComponent)
+{
+    Ptr dead = DestroyedWrapper("Gone");
+    Vector3f value(1.0f, 2.0f, 3.0f);
+    const std::pair<const char*, std::function<void(Ptr)>> calls[] = {
+        {"Collider::set_enabled", [](Ptr self) { Binding<void(Ptr, bool)>("TolvaEngine.Collider::set_enabled(System.Boolean)")(self, true); }},
+        {"Collider::get_isTrigger", [](Ptr self) { Binding<bool(Ptr)>("TolvaEngine.Collider::get_isTrigger()")(self); }},
+        {"BoxCollider::INTERNAL_set_size", [&](Ptr self) {
+             Binding<void(Ptr, Vector3f*)>("TolvaEngine.BoxCollider::INTERNAL_set_size(TolvaEngine.Vector3&)")(self, &value);
+         }},
+        {"SphereCollider::get_radius", [](Ptr self) { Binding<float(Ptr)>("TolvaEngine.SphereCollider::get_radius()")(self); }},
+        {"CapsuleCollider::set_height", [](Ptr self) {
+             Binding<void(Ptr, float)>("TolvaEngine.CapsuleCollider::set_height(System.Single)")(self, 2.0f);
+         }},
+        {"MeshCollider::set_sharedMesh", [](Ptr self) {
+             Binding<void(Ptr, Ptr)>("TolvaEngine.MeshCollider::set_sharedMesh(TolvaEngine.Mesh)")(self, nullptr);
+         }},
+        {"CharacterController::INTERNAL_CALL_Move", [&](Ptr self) {
+             Binding<int32_t(Ptr, Vector3f*)>(
+                 "TolvaEngine.CharacterController::INTERNAL_CALL_Move(TolvaEngine.CharacterController,TolvaEngine.Vector3&)")(self, &value);
+         }},
+        {"Rigidbody::INTERNAL_set_velocity", [&](Ptr self) {
+             Binding<void(Ptr, Vector3f*)>("TolvaEngine.Rigidbody::INTERNAL_set_velocity(TolvaEngine.Vector3&)")(self, &value);
+         }},
+        {"Rigidbody::INTERNAL_CALL_AddForce", [&](Ptr self) {
+             Binding<void(Ptr, Vector3f*, int32_t)>(
+                 "TolvaEngine.Rigidbody::INTERNAL_CALL_AddForce(TolvaEngine.Rigidbody,TolvaEngine.Vector3&,TolvaEngine.ForceMode)")(self, &value, 0);
+         }},
+    };
+    for (const auto& [name, call] : calls)
+    {
+        for (Ptr self : {dead, Ptr(nullptr)})
+        {
+            const Raised raised = Catch([&] { call(self); });
+            EXPECT_EQ(raised.className, "System.NullReferenceException") << name;
+            EXPECT_EQ(raised.message, "") << name;
+        }
+    }
 }
 
 TEST_F(ObjectBindings, NamesAndDisplayText)

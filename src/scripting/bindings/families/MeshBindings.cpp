@@ -10,6 +10,7 @@
 #include "scripting/bindings/BindingArrays.h"
 #include "scripting/bindings/BindingChecks.h"
 #include "scripting/bindings/BindingRegistrar.h"
+#include "scripting/bindings/NewStyleBindings.h"
 #include "scripting/manager/MonoManager.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/runtime/ScriptingWrappers.h"
@@ -131,6 +132,10 @@ ScriptingArrayPtr MeshGetAllocArrayFromChannel(ScriptingObjectPtr self, int32_t 
     return NewCoreModuleValueArray(int(kVectors[dimension - 2]), values.data(), dimension * 4, n);
 }
 
+// The managed BoneWeight and Matrix4x4 share these layouts, so arrays of them are viewed as is.
+static_assert(sizeof(BoneWeights4) == 32, "managed BoneWeight is four floats and four indices");
+static_assert(sizeof(Matrix4x4f) == 64, "managed Matrix4x4 is sixteen floats");
+
 ScriptingArrayPtr MeshGetBoneWeights(ScriptingObjectPtr self)
 {
     const dynamic_array<BoneWeights4, 16>& skin = NativeMesh(self).GetSharedMeshData().m_Skin;
@@ -140,12 +145,9 @@ ScriptingArrayPtr MeshGetBoneWeights(ScriptingObjectPtr self)
 void MeshSetBoneWeights(ScriptingObjectPtr self, ScriptingArrayPtr weights)
 {
     Mesh& mesh = NativeMesh(self);
-    int32_t size = INT32_MAX;
-    const void* elements = Elements(weights, sizeof(BoneWeights4), size);
-    dynamic_array<BoneWeights4, 16> copy(kMemTempAlloc);
-    if (elements != nullptr)
-        copy.assign(static_cast<const BoneWeights4*>(elements), static_cast<const BoneWeights4*>(elements) + size);
-    mesh.SetBoneWeights(copy.data(), uint32_t(copy.size()));
+    // The mesh copies what it keeps, so the managed elements are read in place.
+    const dynamic_array<BoneWeights4> view = ScriptingArrayView<BoneWeights4>(weights);
+    mesh.SetBoneWeights(view.data(), uint32_t(view.size()));
 }
 
 ScriptingArrayPtr MeshGetBindposes(ScriptingObjectPtr self)
@@ -157,12 +159,8 @@ ScriptingArrayPtr MeshGetBindposes(ScriptingObjectPtr self)
 void MeshSetBindposes(ScriptingObjectPtr self, ScriptingArrayPtr poses)
 {
     Mesh& mesh = NativeMesh(self);
-    int32_t size = INT32_MAX;
-    const void* elements = Elements(poses, sizeof(Matrix4x4f), size);
-    dynamic_array<Matrix4x4f, 16> copy(kMemTempAlloc);
-    if (elements != nullptr)
-        copy.assign(static_cast<const Matrix4x4f*>(elements), static_cast<const Matrix4x4f*>(elements) + size);
-    mesh.SetBindposes(copy.data(), uint32_t(copy.size()));
+    const dynamic_array<Matrix4x4f> view = ScriptingArrayView<Matrix4x4f>(poses);
+    mesh.SetBindposes(view.data(), uint32_t(view.size()));
 }
 
 bool MeshGetCanAccess(ScriptingObjectPtr self) { return NativeMesh(self).CanAccessFromScript(); }

@@ -4,6 +4,7 @@
 #include "graphics/renderer/Renderer.h"
 #include "scripting/bindings/BindingChecks.h"
 #include "scripting/bindings/BindingRegistrar.h"
+#include "scripting/bindings/NewStyleBindings.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "shaders/material/Material.h"
@@ -15,8 +16,9 @@ Renderer& NativeRenderer(ScriptingObjectPtr self) { return GetNativeOrThrow<Rend
 void RendererSetEnabled(ScriptingObjectPtr self, bool enabled) { NativeRenderer(self).SetEnabled(enabled); }
 void RendererSetSortingLayerName(ScriptingObjectPtr self, ScriptingObjectPtr name)
 {
+    ConvertScriptingStringArgOnce text(name);
     Renderer& renderer = NativeRenderer(self);
-    renderer.SetSortingLayerName(ScriptingStringToUtf8(name).to_std());
+    renderer.SetSortingLayerName(text.Get().to_std());
 }
 int32_t RendererGetSortingLayerID(ScriptingObjectPtr self) { return NativeRenderer(self).GetSortingLayerID(); }
 int32_t RendererGetSortingOrder(ScriptingObjectPtr self) { return NativeRenderer(self).GetSortingOrder(); }
