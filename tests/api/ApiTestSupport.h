@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "cilnat/Runtime.h"
 #include "cilnat/RuntimeApi.h"
@@ -29,6 +30,19 @@ System::Exception* CatchManaged(F f)
         return wrapper.GetException();
     }
     return nullptr;
+}
+
+// The values of the class's static fields of type T, in declaration order; each class
+// initialiser has run first.
+template<class T>
+std::vector<T> StaticValuesOf(cilnat::ClassInfo* klass)
+{
+    cilnat::EnsureClassInitialized(klass);
+    std::vector<T> values;
+    for (const cilnat::FieldInfo* field : klass->fields)
+        if ((field->flags & cilnat::kFieldAttrStatic) != 0 && field->type != nullptr && field->type->klass == klass)
+            values.push_back(*static_cast<const T*>(field->staticAddress));
+    return values;
 }
 
 inline std::string MessageOf(System::Exception* e)

@@ -12,6 +12,7 @@
 #include "api/playables/PlayableHandle.h"
 #include "api/properties/PropertyName.h"
 #include "cilnat/RuntimeApi.h"
+#include "cilnat/System/Reflection.h"
 #include "core/hash/CRC32.h"
 
 using namespace ApiTests;
@@ -105,6 +106,19 @@ TEST(ApiPropertyName, IdsAreTheCrcOfTheName)
     EXPECT_FALSE(fromText.Equals(Ref<System::Object>(int32_t(crc))));
     EXPECT_TRUE(PropertyName::op_Inequality(fromText, PropertyName(0)));
     EXPECT_EQ(Utf8(PropertyName(42).ToString()), "PropertyName:42");
+}
+
+TEST(ApiPropertyName, ItsPropertyNameConstructorCopiesTheId)
+{
+    Ref<System::Reflection::ConstructorInfo> copy = System::TypeOps::GetConstructor(
+        System::TypeOps::Of(cilnat::ClassOf<PropertyName>()), {cilnat::ClassOf<PropertyName>()});
+    ASSERT_NE(copy.Get(), nullptr);
+    // Run as the runtime runs a value type's constructor: on the value in place.
+    PropertyName source(1234);
+    PropertyName copied;
+    void* arguments[] = {&source};
+    copy->m_Impl->invoker(copy->m_Impl, &copied, arguments);
+    EXPECT_EQ(copied.GetHashCode(), 1234);
 }
 
 TEST(ApiPlayables, HandlesCompareByPointerAndVersion)

@@ -127,6 +127,23 @@ TEST(ApiQuaternion, EngineOperationsPassTheirValuesByAddress)
                                                      "Inverse (1, 2, 3, 4)"}));
 }
 
+TEST(ApiQuaternion, IdentityIsTheClassConstructorsStaticField)
+{
+    const cilnat::FieldInfo* identityField = nullptr;
+    for (const cilnat::FieldInfo* field : cilnat::ClassOf<Quaternion>()->fields)
+        if ((field->flags & cilnat::kFieldAttrStatic) != 0)
+            identityField = field;
+    ASSERT_NE(identityField, nullptr) << "Quaternion keeps its identity in a static field";
+    EXPECT_EQ(identityField->staticAddress, static_cast<void*>(&TolvaEngine::QuaternionStatics::identityQuaternion));
+    EXPECT_EQ(identityField->flags & cilnat::kFieldAttrInitOnly, cilnat::kFieldAttrInitOnly);
+
+    // get_identity reads the field, and the class constructor writes the identity into it.
+    TolvaEngine::QuaternionStatics::identityQuaternion = Quaternion(1, 2, 3, 4);
+    ExpectQuaternion(Quaternion::get_identity(), 1, 2, 3, 4);
+    Quaternion::ClassConstructor();
+    ExpectQuaternion(Quaternion::get_identity(), 0, 0, 0, 1);
+}
+
 TEST(ApiQuaternion, IdentityIndexerAndText)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -10,6 +10,7 @@
 #include "api/math/Random.h"
 #include "api/math/Rect.h"
 #include "api/math/Vector4.h"
+#include "cilnat/System/Reflection.h"
 
 using namespace ApiTests;
 using namespace TolvaEngine;
@@ -59,6 +60,22 @@ TEST(ApiRect, IdentityHashAndText)
     EXPECT_TRUE(r == Rect(1, 2, 3, 4));
     EXPECT_TRUE(Rect::op_Inequality(r, Rect(1, 2, 3, 5)));
     EXPECT_EQ(Utf8(r.ToString()), "(x:1.00, y:2.00, width:3.00, height:4.00)");
+}
+
+TEST(ApiRect, ItsRectConstructorCopiesARect)
+{
+    Ref<System::Reflection::ConstructorInfo> copy =
+        System::TypeOps::GetConstructor(System::TypeOps::Of(cilnat::ClassOf<Rect>()), {cilnat::ClassOf<Rect>()});
+    ASSERT_NE(copy.Get(), nullptr);
+    // Run as the runtime runs a value type's constructor: on the value in place.
+    Rect source(1, 2, -3, 4);
+    Rect copied;
+    void* arguments[] = {&source};
+    copy->m_Impl->invoker(copy->m_Impl, &copied, arguments);
+    EXPECT_EQ(copied.get_x(), 1.0f);
+    EXPECT_EQ(copied.get_y(), 2.0f);
+    EXPECT_EQ(copied.get_width(), -3.0f);
+    EXPECT_EQ(copied.get_height(), 4.0f);
 }
 
 TEST(ApiRay, DirectionIsNormalisedOrZero)

@@ -71,6 +71,50 @@ TEST(ApiVector2, EqualityIdentityAndIndexer)
     EXPECT_EQ(Utf8(Vector2(0.25f, -1).ToString()), "(0.3, -1.0)");
 }
 
+TEST(ApiVector2, StaticVectorsComeFromTheClassConstructorInOrder)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vector2 expected[] = {Vector2(0, 0),  Vector2(1, 1), Vector2(0, 1),     Vector2(0, -1),
+                                Vector2(-1, 0), Vector2(1, 0), Vector2(inf, inf), Vector2(-inf, -inf)};
+    TolvaEngine::Vector2Statics::oneVector = Vector2(7, 7);
+    Vector2::ClassConstructor();
+    const std::vector<Vector2> values = StaticValuesOf<Vector2>(cilnat::ClassOf<Vector2>());
+    ASSERT_EQ(values.size(), std::size(expected));
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        EXPECT_EQ(values[i].x, expected[i].x) << i;
+        EXPECT_EQ(values[i].y, expected[i].y) << i;
+    }
+    TolvaEngine::Vector2Statics::rightVector = Vector2(5, 6);
+    EXPECT_EQ(Vector2::get_right().y, 6.0f);
+    Vector2::ClassConstructor();
+    const std::pair<Vector2, Vector2> getters[] = {{Vector2::get_zero(), expected[0]}, {Vector2::get_one(), expected[1]},
+                                                   {Vector2::get_up(), expected[2]},   {Vector2::get_left(), expected[4]},
+                                                   {Vector2::get_right(), expected[5]}};
+    for (const auto& [got, want] : getters)
+    {
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+    }
+}
+
+TEST(ApiVector4, StaticVectorsComeFromTheClassConstructorInOrder)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vector4 expected[] = {Vector4(0, 0, 0, 0), Vector4(1, 1, 1, 1), Vector4(inf, inf, inf, inf), Vector4(-inf, -inf, -inf, -inf)};
+    TolvaEngine::Vector4Statics::zeroVector = Vector4(7, 7, 7, 7);
+    Vector4::ClassConstructor();
+    const std::vector<Vector4> values = StaticValuesOf<Vector4>(cilnat::ClassOf<Vector4>());
+    ASSERT_EQ(values.size(), std::size(expected));
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_TRUE(values[i].Equals(Ref<System::Object>(expected[i]))) << i;
+    TolvaEngine::Vector4Statics::oneVector = Vector4(5, 6, 7, 8);
+    EXPECT_EQ(Vector4::get_one().w, 8.0f);
+    Vector4::ClassConstructor();
+    EXPECT_TRUE(Vector4::get_zero().Equals(Ref<System::Object>(expected[0])));
+    EXPECT_TRUE(Vector4::get_one().Equals(Ref<System::Object>(expected[1])));
+}
+
 TEST(ApiVector4, EqualityIdentityAndIndexer)
 {
     // (0, 0, 0, 1e-5) is exactly the threshold away from zero; 9e-6 is nearer.

@@ -103,6 +103,33 @@ TEST(ApiVector3, ComponentWiseArithmetic)
     ExpectVector(Vector3(2, -4, 6) / 2.0f, 1, -2, 3);
 }
 
+TEST(ApiVector3, StaticVectorsComeFromTheClassConstructorInOrder)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vector3 expected[] = {Vector3(0, 0, 0),   Vector3(1, 1, 1),  Vector3(0, 1, 0),     Vector3(0, -1, 0),
+                                Vector3(-1, 0, 0),  Vector3(1, 0, 0),  Vector3(0, 0, 1),     Vector3(0, 0, -1),
+                                Vector3(inf, inf, inf), Vector3(-inf, -inf, -inf)};
+    // Scribbled over first: the class constructor writes every one of them.
+    TolvaEngine::Vector3Statics::upVector = Vector3(7, 7, 7);
+    Vector3::ClassConstructor();
+    const std::vector<Vector3> values = StaticValuesOf<Vector3>(cilnat::ClassOf<Vector3>());
+    ASSERT_EQ(values.size(), std::size(expected));
+    for (size_t i = 0; i < values.size(); ++i)
+        ExpectVector(values[i], expected[i].x, expected[i].y, expected[i].z);
+
+    // The getters read the fields.
+    TolvaEngine::Vector3Statics::leftVector = Vector3(5, 6, 7);
+    ExpectVector(Vector3::get_left(), 5, 6, 7);
+    Vector3::ClassConstructor();
+    const std::pair<Vector3, Vector3> getters[] = {
+        {Vector3::get_zero(), expected[0]},    {Vector3::get_one(), expected[1]},  {Vector3::get_up(), expected[2]},
+        {Vector3::get_down(), expected[3]},    {Vector3::get_left(), expected[4]}, {Vector3::get_right(), expected[5]},
+        {Vector3::get_forward(), expected[6]}, {Vector3::get_back(), expected[7]},
+    };
+    for (const auto& [got, want] : getters)
+        ExpectVector(got, want.x, want.y, want.z);
+}
+
 TEST(ApiVector3, IdentityIndexerAndText)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -5,6 +5,8 @@
 
 namespace TolvaEngine
 {
+void Quaternion::ClassConstructor() { QuaternionStatics::identityQuaternion = Quaternion(0.0f, 0.0f, 0.0f, 1.0f); }
+
 Quaternion Quaternion::AngleAxis(float angle, Vector3 axis)
 {
     static constinit api::InternalCall<void(float, Vector3*, Quaternion*)> angleAxis(

@@ -24,7 +24,8 @@ struct Quaternion
     // Stored as given, not normalised.
     CIL_CONSTRUCTOR(public, Quaternion, (float x, float y, float z, float w)) : x(x), y(y), z(z), w(w) {}
 
-    CIL_STATIC_METHOD(public, Quaternion, get_identity, ()) { return Quaternion(0.0f, 0.0f, 0.0f, 1.0f); }
+    // The class constructor's identityQuaternion.
+    CIL_STATIC_METHOD(public, Quaternion, get_identity, ());
     // angle in degrees about an axis of any length; the identity for an axis shorter than 1e-6.
     CIL_STATIC_METHOD(public, Quaternion, AngleAxis, (float angle, Vector3 axis));
     // t clamped to [0, 1], the shorter way round, normalised.
@@ -84,6 +85,9 @@ public:
     friend Vector3 operator*(Quaternion q, Vector3 v) { return op_Multiply(q, v); }
     friend bool operator==(Quaternion a, Quaternion b) { return op_Equality(a, b); }
 
+    // Sets identityQuaternion (registered with the class).
+    static void ClassConstructor();
+
 private:
     static constexpr float kDegToRad = 0.0174532924f;
     static constexpr float kRadToDeg = 57.29578f;
@@ -100,4 +104,18 @@ static_assert(sizeof(Quaternion) == 16, "Quaternion is the engine's Quaternionf:
 static_assert(offsetof(Quaternion, x) == 0 && offsetof(Quaternion, y) == 4 && offsetof(Quaternion, z) == 8 &&
                   offsetof(Quaternion, w) == 12,
               "Quaternion's fields sit in declaration order");
+
+// The static field of Quaternion, beside it because a value type cannot hold a static member
+// of its own type. It starts as the identity too, so that engine code reading it before the
+// script images are registered (when no class constructor can run) gets the same value.
+struct QuaternionStatics
+{
+    static inline constinit cilnat::StaticField<Quaternion, Quaternion> identityQuaternion{[] {
+        Quaternion identity;
+        identity.w = 1.0f;
+        return identity;
+    }()};
+};
+
+inline Quaternion Quaternion::get_identity() { return QuaternionStatics::identityQuaternion.Get(); }
 } // namespace TolvaEngine

@@ -21,6 +21,8 @@ public:
         : m_XMin(x), m_YMin(y), m_Width(width), m_Height(height)
     {
     }
+    // The copying constructor scripts reach by reflection; C++ callers copy as usual.
+    CIL_MEMBER_SLOT(".ctor", cilBuilder.template Constructor<void(Rect)>(CIL_ACCESS_FLAGS(public)))
 
     CIL_STATIC_METHOD(public, Rect, MinMaxRect, (float xmin, float ymin, float xmax, float ymax))
     {

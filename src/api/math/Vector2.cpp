@@ -1,5 +1,7 @@
 #include "api/math/Vector2.h"
 
+#include <limits>
+
 #include "api/math/Components.h"
 
 namespace TolvaEngine
@@ -7,6 +9,19 @@ namespace TolvaEngine
 namespace
 {
 const char* const kBadVector2Index = "Invalid Vector2 index!";
+}
+
+void Vector2::ClassConstructor()
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    Vector2Statics::zeroVector = Vector2(0.0f, 0.0f);
+    Vector2Statics::oneVector = Vector2(1.0f, 1.0f);
+    Vector2Statics::upVector = Vector2(0.0f, 1.0f);
+    Vector2Statics::downVector = Vector2(0.0f, -1.0f);
+    Vector2Statics::leftVector = Vector2(-1.0f, 0.0f);
+    Vector2Statics::rightVector = Vector2(1.0f, 0.0f);
+    Vector2Statics::positiveInfinityVector = Vector2(infinity, infinity);
+    Vector2Statics::negativeInfinityVector = Vector2(-infinity, -infinity);
 }
 
 float Vector2::get_Item(int32_t index) const

@@ -75,11 +75,12 @@ struct Vector2
     CIL_STATIC_METHOD(public, bool, op_Inequality, (Vector2 a, Vector2 b)) { return !op_Equality(a, b); }
     CIL_STATIC_METHOD(public, Vector2, op_Implicit, (Vector3 v)) { return Vector2(v.x, v.y); }
     CIL_STATIC_METHOD(public, Vector3, op_Implicit, (Vector2 v)) { return Vector3(v.x, v.y, 0.0f); }
-    CIL_STATIC_METHOD(public, Vector2, get_zero, ()) { return Vector2(0.0f, 0.0f); }
-    CIL_STATIC_METHOD(public, Vector2, get_one, ()) { return Vector2(1.0f, 1.0f); }
-    CIL_STATIC_METHOD(public, Vector2, get_up, ()) { return Vector2(0.0f, 1.0f); }
-    CIL_STATIC_METHOD(public, Vector2, get_left, ()) { return Vector2(-1.0f, 0.0f); }
-    CIL_STATIC_METHOD(public, Vector2, get_right, ()) { return Vector2(1.0f, 0.0f); }
+    // Copies of the class constructor's static vectors.
+    CIL_STATIC_METHOD(public, Vector2, get_zero, ());
+    CIL_STATIC_METHOD(public, Vector2, get_one, ());
+    CIL_STATIC_METHOD(public, Vector2, get_up, ());
+    CIL_STATIC_METHOD(public, Vector2, get_left, ());
+    CIL_STATIC_METHOD(public, Vector2, get_right, ());
 
     CIL_PROPERTY(Item, get_Item, set_Item);
     CIL_PROPERTY(normalized, get_normalized, );
@@ -98,7 +99,42 @@ struct Vector2
     friend Vector2 operator*(float d, Vector2 a) { return op_Multiply(d, a); }
     friend Vector2 operator/(Vector2 a, float d) { return op_Division(a, d); }
     friend bool operator==(Vector2 a, Vector2 b) { return op_Equality(a, b); }
+
+    // Fills the static vectors, in their declaration order (registered with the class).
+    static void ClassConstructor();
 };
 static_assert(sizeof(Vector2) == 8, "Vector2 is the engine's Vector2f: two floats");
 static_assert(offsetof(Vector2, x) == 0 && offsetof(Vector2, y) == 4, "Vector2's fields sit in declaration order");
+
+namespace detail
+{
+constexpr Vector2 MakeVector2(float x, float y)
+{
+    Vector2 v;
+    v.x = x;
+    v.y = y;
+    return v;
+}
+} // namespace detail
+
+// The static vectors of Vector2, beside it as Vector3's are, each starting with its value.
+struct Vector2Statics
+{
+    static inline constinit cilnat::StaticField<Vector2, Vector2> zeroVector{detail::MakeVector2(0.0f, 0.0f)};
+    static inline constinit cilnat::StaticField<Vector2, Vector2> oneVector{detail::MakeVector2(1.0f, 1.0f)};
+    static inline constinit cilnat::StaticField<Vector2, Vector2> upVector{detail::MakeVector2(0.0f, 1.0f)};
+    static inline constinit cilnat::StaticField<Vector2, Vector2> downVector{detail::MakeVector2(0.0f, -1.0f)};
+    static inline constinit cilnat::StaticField<Vector2, Vector2> leftVector{detail::MakeVector2(-1.0f, 0.0f)};
+    static inline constinit cilnat::StaticField<Vector2, Vector2> rightVector{detail::MakeVector2(1.0f, 0.0f)};
+    static inline constinit cilnat::StaticField<Vector2, Vector2> positiveInfinityVector{
+        detail::MakeVector2(detail::kInfinity, detail::kInfinity)};
+    static inline constinit cilnat::StaticField<Vector2, Vector2> negativeInfinityVector{
+        detail::MakeVector2(-detail::kInfinity, -detail::kInfinity)};
+};
+
+inline Vector2 Vector2::get_zero() { return Vector2Statics::zeroVector.Get(); }
+inline Vector2 Vector2::get_one() { return Vector2Statics::oneVector.Get(); }
+inline Vector2 Vector2::get_up() { return Vector2Statics::upVector.Get(); }
+inline Vector2 Vector2::get_left() { return Vector2Statics::leftVector.Get(); }
+inline Vector2 Vector2::get_right() { return Vector2Statics::rightVector.Get(); }
 } // namespace TolvaEngine

@@ -1,5 +1,7 @@
 #include "api/math/Vector3.h"
 
+#include <limits>
+
 #include "api/bindings/InternalCall.h"
 #include "api/math/Components.h"
 #include "api/time/Time.h"
@@ -9,6 +11,21 @@ namespace TolvaEngine
 namespace
 {
 const char* const kBadVector3Index = "Invalid Vector3 index!";
+}
+
+void Vector3::ClassConstructor()
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    Vector3Statics::zeroVector = Vector3(0.0f, 0.0f, 0.0f);
+    Vector3Statics::oneVector = Vector3(1.0f, 1.0f, 1.0f);
+    Vector3Statics::upVector = Vector3(0.0f, 1.0f, 0.0f);
+    Vector3Statics::downVector = Vector3(0.0f, -1.0f, 0.0f);
+    Vector3Statics::leftVector = Vector3(-1.0f, 0.0f, 0.0f);
+    Vector3Statics::rightVector = Vector3(1.0f, 0.0f, 0.0f);
+    Vector3Statics::forwardVector = Vector3(0.0f, 0.0f, 1.0f);
+    Vector3Statics::backVector = Vector3(0.0f, 0.0f, -1.0f);
+    Vector3Statics::positiveInfinityVector = Vector3(infinity, infinity, infinity);
+    Vector3Statics::negativeInfinityVector = Vector3(-infinity, -infinity, -infinity);
 }
 
 float Vector3::get_Item(int32_t index) const

@@ -3,6 +3,7 @@
 // write it by address. Arithmetic is inline; the evaluation order of every sum is part of
 // the results scripts compare against.
 #include <cstddef>
+#include <limits>
 
 #include "api/math/Mathf.h"
 #include "cilnat/Class.h"
@@ -97,14 +98,15 @@ struct Vector3
     {
         return Vector3(Mathf::Max(a.x, b.x), Mathf::Max(a.y, b.y), Mathf::Max(a.z, b.z));
     }
-    CIL_STATIC_METHOD(public, Vector3, get_zero, ()) { return Vector3(0.0f, 0.0f, 0.0f); }
-    CIL_STATIC_METHOD(public, Vector3, get_one, ()) { return Vector3(1.0f, 1.0f, 1.0f); }
-    CIL_STATIC_METHOD(public, Vector3, get_forward, ()) { return Vector3(0.0f, 0.0f, 1.0f); }
-    CIL_STATIC_METHOD(public, Vector3, get_back, ()) { return Vector3(0.0f, 0.0f, -1.0f); }
-    CIL_STATIC_METHOD(public, Vector3, get_up, ()) { return Vector3(0.0f, 1.0f, 0.0f); }
-    CIL_STATIC_METHOD(public, Vector3, get_down, ()) { return Vector3(0.0f, -1.0f, 0.0f); }
-    CIL_STATIC_METHOD(public, Vector3, get_left, ()) { return Vector3(-1.0f, 0.0f, 0.0f); }
-    CIL_STATIC_METHOD(public, Vector3, get_right, ()) { return Vector3(1.0f, 0.0f, 0.0f); }
+    // Copies of the class constructor's static vectors.
+    CIL_STATIC_METHOD(public, Vector3, get_zero, ());
+    CIL_STATIC_METHOD(public, Vector3, get_one, ());
+    CIL_STATIC_METHOD(public, Vector3, get_forward, ());
+    CIL_STATIC_METHOD(public, Vector3, get_back, ());
+    CIL_STATIC_METHOD(public, Vector3, get_up, ());
+    CIL_STATIC_METHOD(public, Vector3, get_down, ());
+    CIL_STATIC_METHOD(public, Vector3, get_left, ());
+    CIL_STATIC_METHOD(public, Vector3, get_right, ());
     CIL_STATIC_METHOD(public, Vector3, op_Addition, (Vector3 a, Vector3 b)) { return Vector3(a.x + b.x, a.y + b.y, a.z + b.z); }
     CIL_STATIC_METHOD(public, Vector3, op_Subtraction, (Vector3 a, Vector3 b)) { return Vector3(a.x - b.x, a.y - b.y, a.z - b.z); }
     CIL_STATIC_METHOD(public, Vector3, op_UnaryNegation, (Vector3 a)) { return Vector3(-a.x, -a.y, -a.z); }
@@ -143,8 +145,52 @@ struct Vector3
     friend Vector3 operator*(float d, Vector3 a) { return op_Multiply(d, a); }
     friend Vector3 operator/(Vector3 a, float d) { return op_Division(a, d); }
     friend bool operator==(Vector3 a, Vector3 b) { return op_Equality(a, b); }
+
+    // Fills the static vectors, in their declaration order (registered with the class).
+    static void ClassConstructor();
 };
 static_assert(sizeof(Vector3) == 12, "Vector3 is the engine's Vector3f: three floats");
 static_assert(offsetof(Vector3, x) == 0 && offsetof(Vector3, y) == 4 && offsetof(Vector3, z) == 8,
               "Vector3's fields sit in declaration order");
+
+namespace detail
+{
+constexpr Vector3 MakeVector3(float x, float y, float z)
+{
+    Vector3 v;
+    v.x = x;
+    v.y = y;
+    v.z = z;
+    return v;
+}
+inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
+} // namespace detail
+
+// The static vectors of Vector3, beside it because a value type cannot hold static members of
+// its own type. Each starts with its value so that engine code reading one before the script
+// images are registered (when no class constructor can run) gets the same value.
+struct Vector3Statics
+{
+    static inline constinit cilnat::StaticField<Vector3, Vector3> zeroVector{detail::MakeVector3(0.0f, 0.0f, 0.0f)};
+    static inline constinit cilnat::StaticField<Vector3, Vector3> oneVector{detail::MakeVector3(1.0f, 1.0f, 1.0f)};
+    static inline constinit cilnat::StaticField<Vector3, Vector3> upVector{detail::MakeVector3(0.0f, 1.0f, 0.0f)};
+    static inline constinit cilnat::StaticField<Vector3, Vector3> downVector{detail::MakeVector3(0.0f, -1.0f, 0.0f)};
+    static inline constinit cilnat::StaticField<Vector3, Vector3> leftVector{detail::MakeVector3(-1.0f, 0.0f, 0.0f)};
+    static inline constinit cilnat::StaticField<Vector3, Vector3> rightVector{detail::MakeVector3(1.0f, 0.0f, 0.0f)};
+    static inline constinit cilnat::StaticField<Vector3, Vector3> forwardVector{detail::MakeVector3(0.0f, 0.0f, 1.0f)};
+    static inline constinit cilnat::StaticField<Vector3, Vector3> backVector{detail::MakeVector3(0.0f, 0.0f, -1.0f)};
+    static inline constinit cilnat::StaticField<Vector3, Vector3> positiveInfinityVector{
+        detail::MakeVector3(detail::kInfinity, detail::kInfinity, detail::kInfinity)};
+    static inline constinit cilnat::StaticField<Vector3, Vector3> negativeInfinityVector{
+        detail::MakeVector3(-detail::kInfinity, -detail::kInfinity, -detail::kInfinity)};
+};
+
+inline Vector3 Vector3::get_zero() { return Vector3Statics::zeroVector.Get(); }
+inline Vector3 Vector3::get_one() { return Vector3Statics::oneVector.Get(); }
+inline Vector3 Vector3::get_forward() { return Vector3Statics::forwardVector.Get(); }
+inline Vector3 Vector3::get_back() { return Vector3Statics::backVector.Get(); }
+inline Vector3 Vector3::get_up() { return Vector3Statics::upVector.Get(); }
+inline Vector3 Vector3::get_down() { return Vector3Statics::downVector.Get(); }
+inline Vector3 Vector3::get_left() { return Vector3Statics::leftVector.Get(); }
+inline Vector3 Vector3::get_right() { return Vector3Statics::rightVector.Get(); }
 } // namespace TolvaEngine

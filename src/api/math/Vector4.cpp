@@ -1,5 +1,7 @@
 #include "api/math/Vector4.h"
 
+#include <limits>
+
 #include "api/math/Components.h"
 
 namespace TolvaEngine
@@ -7,6 +9,15 @@ namespace TolvaEngine
 namespace
 {
 const char* const kBadVector4Index = "Invalid Vector4 index!";
+}
+
+void Vector4::ClassConstructor()
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    Vector4Statics::zeroVector = Vector4(0.0f, 0.0f, 0.0f, 0.0f);
+    Vector4Statics::oneVector = Vector4(1.0f, 1.0f, 1.0f, 1.0f);
+    Vector4Statics::positiveInfinityVector = Vector4(infinity, infinity, infinity, infinity);
+    Vector4Statics::negativeInfinityVector = Vector4(-infinity, -infinity, -infinity, -infinity);
 }
 
 float Vector4::get_Item(int32_t index) const

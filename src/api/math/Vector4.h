@@ -27,8 +27,9 @@ struct Vector4
     CIL_STATIC_METHOD(public, float, Dot, (Vector4 a, Vector4 b)) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
     CIL_STATIC_METHOD(public, float, SqrMagnitude, (Vector4 a)) { return Dot(a, a); }
     CIL_METHOD(public, float, get_sqrMagnitude, () const) { return Dot(*this, *this); }
-    CIL_STATIC_METHOD(public, Vector4, get_zero, ()) { return Vector4(0.0f, 0.0f, 0.0f, 0.0f); }
-    CIL_STATIC_METHOD(public, Vector4, get_one, ()) { return Vector4(1.0f, 1.0f, 1.0f, 1.0f); }
+    // Copies of the class constructor's static vectors.
+    CIL_STATIC_METHOD(public, Vector4, get_zero, ());
+    CIL_STATIC_METHOD(public, Vector4, get_one, ());
     CIL_STATIC_METHOD(public, Vector4, op_Subtraction, (Vector4 a, Vector4 b))
     {
         return Vector4(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w);
@@ -51,8 +52,38 @@ struct Vector4
     friend Vector4 operator*(Vector4 a, float d) { return op_Multiply(a, d); }
     friend Vector4 operator/(Vector4 a, float d) { return op_Division(a, d); }
     friend bool operator==(Vector4 a, Vector4 b) { return op_Equality(a, b); }
+
+    // Fills the static vectors, in their declaration order (registered with the class).
+    static void ClassConstructor();
 };
 static_assert(sizeof(Vector4) == 16, "Vector4 is four floats");
 static_assert(offsetof(Vector4, x) == 0 && offsetof(Vector4, y) == 4 && offsetof(Vector4, z) == 8 && offsetof(Vector4, w) == 12,
               "Vector4's fields sit in declaration order");
+
+namespace detail
+{
+constexpr Vector4 MakeVector4(float x, float y, float z, float w)
+{
+    Vector4 v;
+    v.x = x;
+    v.y = y;
+    v.z = z;
+    v.w = w;
+    return v;
+}
+} // namespace detail
+
+// The static vectors of Vector4, beside it as Vector3's are, each starting with its value.
+struct Vector4Statics
+{
+    static inline constinit cilnat::StaticField<Vector4, Vector4> zeroVector{detail::MakeVector4(0.0f, 0.0f, 0.0f, 0.0f)};
+    static inline constinit cilnat::StaticField<Vector4, Vector4> oneVector{detail::MakeVector4(1.0f, 1.0f, 1.0f, 1.0f)};
+    static inline constinit cilnat::StaticField<Vector4, Vector4> positiveInfinityVector{
+        detail::MakeVector4(detail::kInfinity, detail::kInfinity, detail::kInfinity, detail::kInfinity)};
+    static inline constinit cilnat::StaticField<Vector4, Vector4> negativeInfinityVector{
+        detail::MakeVector4(-detail::kInfinity, -detail::kInfinity, -detail::kInfinity, -detail::kInfinity)};
+};
+
+inline Vector4 Vector4::get_zero() { return Vector4Statics::zeroVector.Get(); }
+inline Vector4 Vector4::get_one() { return Vector4Statics::oneVector.Get(); }
 } // namespace TolvaEngine

@@ -217,16 +217,44 @@ void RegisterCoreModule(ImageBuilder& image)
     image.Class<Mathf>("TolvaEngine", "Mathf", kStaticClass);
     image.Class<Time>("TolvaEngine", "Time", kSealed);
     // The two indexed value types name their indexer "Item", as compilers of scripts expect.
+    constexpr uint32_t kReadOnlyStatic = kFieldAttrPrivate | kFieldAttrInitOnly;
     image.ValueType<Vector3>("TolvaEngine", "Vector3")
+        .StaticField("zeroVector", &Vector3Statics::zeroVector, kReadOnlyStatic)
+        .StaticField("oneVector", &Vector3Statics::oneVector, kReadOnlyStatic)
+        .StaticField("upVector", &Vector3Statics::upVector, kReadOnlyStatic)
+        .StaticField("downVector", &Vector3Statics::downVector, kReadOnlyStatic)
+        .StaticField("leftVector", &Vector3Statics::leftVector, kReadOnlyStatic)
+        .StaticField("rightVector", &Vector3Statics::rightVector, kReadOnlyStatic)
+        .StaticField("forwardVector", &Vector3Statics::forwardVector, kReadOnlyStatic)
+        .StaticField("backVector", &Vector3Statics::backVector, kReadOnlyStatic)
+        .StaticField("positiveInfinityVector", &Vector3Statics::positiveInfinityVector, kReadOnlyStatic)
+        .StaticField("negativeInfinityVector", &Vector3Statics::negativeInfinityVector, kReadOnlyStatic)
+        .ClassConstructor(&Vector3::ClassConstructor)
         .Attribute<Attr<System::Reflection::DefaultMemberAttribute, Literal("Item")>>()
         .Attribute<Attr<HeaderFileAttribute, Literal("Runtime/Math/Vector3.h")>>();
-    image.ValueType<Vector2>("TolvaEngine", "Vector2");
-    image.ValueType<Vector4>("TolvaEngine", "Vector4");
+    image.ValueType<Vector2>("TolvaEngine", "Vector2")
+        .StaticField("zeroVector", &Vector2Statics::zeroVector, kReadOnlyStatic)
+        .StaticField("oneVector", &Vector2Statics::oneVector, kReadOnlyStatic)
+        .StaticField("upVector", &Vector2Statics::upVector, kReadOnlyStatic)
+        .StaticField("downVector", &Vector2Statics::downVector, kReadOnlyStatic)
+        .StaticField("leftVector", &Vector2Statics::leftVector, kReadOnlyStatic)
+        .StaticField("rightVector", &Vector2Statics::rightVector, kReadOnlyStatic)
+        .StaticField("positiveInfinityVector", &Vector2Statics::positiveInfinityVector, kReadOnlyStatic)
+        .StaticField("negativeInfinityVector", &Vector2Statics::negativeInfinityVector, kReadOnlyStatic)
+        .ClassConstructor(&Vector2::ClassConstructor);
+    image.ValueType<Vector4>("TolvaEngine", "Vector4")
+        .StaticField("zeroVector", &Vector4Statics::zeroVector, kReadOnlyStatic)
+        .StaticField("oneVector", &Vector4Statics::oneVector, kReadOnlyStatic)
+        .StaticField("positiveInfinityVector", &Vector4Statics::positiveInfinityVector, kReadOnlyStatic)
+        .StaticField("negativeInfinityVector", &Vector4Statics::negativeInfinityVector, kReadOnlyStatic)
+        .ClassConstructor(&Vector4::ClassConstructor);
     image.ValueType<Vector2Int>("TolvaEngine", "Vector2Int");
     image.ValueType<Vector3Int>("TolvaEngine", "Vector3Int");
     image.ValueType<RectInt>("TolvaEngine", "RectInt");
     image.ValueType<BoundsInt>("TolvaEngine", "BoundsInt");
     image.ValueType<Quaternion>("TolvaEngine", "Quaternion")
+        .StaticField("identityQuaternion", &QuaternionStatics::identityQuaternion, kFieldAttrPrivate | kFieldAttrInitOnly)
+        .ClassConstructor(&Quaternion::ClassConstructor)
         .Attribute<Attr<System::Reflection::DefaultMemberAttribute, Literal("Item")>>()
         .Attribute<Attr<HeaderFileAttribute, Literal("Runtime/Math/Quaternion.h")>>();
     image.ValueType<Matrix4x4>("TolvaEngine", "Matrix4x4")

@@ -21,6 +21,8 @@ struct PropertyName
     // The ID of the name, from the engine.
     CIL_CONSTRUCTOR(public, PropertyName, (cilnat::Ref<System::String> name));
     CIL_CONSTRUCTOR(public, PropertyName, (int32_t id)) : id(id) {}
+    // The copying constructor scripts reach by reflection; C++ callers copy as usual.
+    CIL_MEMBER_SLOT(".ctor", cilBuilder.template Constructor<void(PropertyName)>(CIL_ACCESS_FLAGS(public)))
 
     CIL_STATIC_METHOD(public, bool, op_Equality, (PropertyName lhs, PropertyName rhs)) { return lhs.id == rhs.id; }
     CIL_STATIC_METHOD(public, bool, op_Inequality, (PropertyName lhs, PropertyName rhs)) { return lhs.id != rhs.id; }

@@ -7,7 +7,9 @@
 #include "api/components/ComponentAttributes.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/diagnostics/StackTraceUtility.h"
+#include "api/logging/Debug.h"
 #include "api/diagnostics/WallClock.h"
+#include "cilnat/System/Diagnostics.h"
 
 namespace EngineTests
 {
@@ -24,6 +26,32 @@ public:
         (void)name;
         return TolvaEngine::StackTraceUtility::ExtractStackTrace();
     }
+};
+
+// A frame that knows its source file, and a trace made of such frames, as a runtime that
+// records file information would hand them over.
+class SourceFrame : public System::Diagnostics::StackFrame
+{
+    CIL_CLASS(SourceFrame, System::Diagnostics::StackFrame)
+public:
+    SourceFrame() {}
+    CIL_OVERRIDE_METHOD(public, Ref<System::String>, GetFileName, ()) { return file; }
+    CIL_OVERRIDE_METHOD(public, int32_t, GetFileLineNumber, ()) { return line; }
+    CIL_FIELD(public, Ref<System::String>, file);
+    CIL_FIELD(public, int32_t, line) = 0;
+};
+
+class SourceTrace : public System::Diagnostics::StackTrace
+{
+    CIL_CLASS(SourceTrace, System::Diagnostics::StackTrace)
+public:
+    SourceTrace() {}
+    CIL_OVERRIDE_METHOD(public, int32_t, get_FrameCount, ()) { return sourceFrames->Length(); }
+    CIL_OVERRIDE_METHOD(public, Ref<System::Diagnostics::StackFrame>, GetFrame, (int32_t index))
+    {
+        return Ref<System::Diagnostics::StackFrame>((*sourceFrames)[index]);
+    }
+    CIL_FIELD(public, Ref<cilnat::Array<Ref<SourceFrame>>>, sourceFrames);
 };
 
 #define TEST_SCRIPT(Name, Base)      \
@@ -54,6 +82,8 @@ const TestScripts gDiagnosticsScripts([](cilnat::ImageBuilder& image) {
     using cilnat::TypeArgument;
     using TolvaEngine::RequiredComponentAttribute;
     image.Class<Tracer>("", "Tracer");
+    image.Class<SourceFrame>("Tests", "SourceFrame");
+    image.Class<SourceTrace>("Tests", "SourceTrace");
     image.Class<NeedA>("Tests", "NeedA");
     image.Class<NeedB>("Tests", "NeedB");
     image.Class<NeedC>("Tests", "NeedC");
@@ -200,6 +230,45 @@ TEST_F(DiagnosticsTest, FormattedFramesOfTheCallersStack)
     EXPECT_EQ(Text(cilnat::Cast<System::String>(text)), "Tracer:Traced(Int32, String)\n");
     // Called outside any managed frame: nothing to show.
     EXPECT_EQ(Text(StackTraceUtility::ExtractStackTrace()), "");
+}
+
+TEST_F(DiagnosticsTest, FileLocationsAreCutToTheProjectFolderExceptForLogWriters)
+{
+    const cilnat::MethodInfo* traced = TypeOps::FindMethod(cilnat::ClassOf<Tracer>(), "Traced",
+                                                           System::Reflection::BindingFlags::Static | System::Reflection::BindingFlags::Public);
+    const cilnat::MethodInfo* log = TypeOps::FindMethod(cilnat::ClassOf<TolvaEngine::Debug>(), "Log",
+                                                        System::Reflection::BindingFlags::Static | System::Reflection::BindingFlags::Public,
+                                                        {cilnat::ClassOf<System::Object>()});
+    ASSERT_NE(traced, nullptr);
+    ASSERT_NE(log, nullptr);
+    struct Row
+    {
+        const cilnat::MethodInfo* method;
+        const char* file;
+        int32_t line;
+    };
+    const Row rows[] = {
+        {traced, "C:\\proj\\Assets\\Player.cs", 12},   // under the project folder, written with backslashes
+        {traced, "/usr/src/Other.cs", 7},                 // elsewhere: the whole path
+        {log, "C:\\proj\\Engine\\Debug.cs", 40},       // a log writer: no location at all
+        {traced, nullptr, 0},                             // no file information
+    };
+    Ref<SourceTrace> trace = cilnat::NewObject<SourceTrace>();
+    trace->sourceFrames = cilnat::Array<Ref<SourceFrame>>::New(int32_t(std::size(rows)));
+    for (size_t i = 0; i < std::size(rows); ++i)
+    {
+        Ref<SourceFrame> frame = cilnat::NewObject<SourceFrame>();
+        frame->m_Method = rows[i].method;
+        frame->file = rows[i].file != nullptr ? Str(rows[i].file) : nullptr;
+        frame->line = rows[i].line;
+        (*trace->sourceFrames)[int32_t(i)] = frame;
+    }
+    StackTraceUtility::SetProjectFolder(Str("C:\\proj\\"));
+    EXPECT_EQ(Text(StackTraceUtility::ExtractFormattedStackTrace(Ref<System::Diagnostics::StackTrace>(trace))),
+              "Tracer:Traced(Int32, String) (at Assets\\Player.cs:12)\n"
+              "Tracer:Traced(Int32, String) (at /usr/src/Other.cs:7)\n"
+              "TolvaEngine.Debug:Log(Object)\n"
+              "Tracer:Traced(Int32, String)\n");
 }
 
 TEST_F(DiagnosticsTest, WallClockEpoch)

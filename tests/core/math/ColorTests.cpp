@@ -135,6 +135,25 @@ TEST(Gradient, OneKeyBecomesTwoAndNineKeepEight)
     EXPECT_EQ(0.7f, g.m_Keys[0].a); // the eighth key (time 0.3) sorts first; the ninth was dropped
 }
 
+TEST(Gradient, NoColourKeysKeepTheFirstColourAndTimesClampBelowZero)
+{
+    Gradient g;
+    const Gradient::ColorKey two[2] = {{ColorRGBAf(0.2f, 0.4f, 0.6f, 1), -1.0f}, {ColorRGBAf(0, 0, 0, 1), 1.5f}};
+    g.SetColorKeys(two, 2);
+    EXPECT_EQ(0, g.m_ColorTimes[0]);
+    EXPECT_EQ(65535, g.m_ColorTimes[1]);
+    g.SetColorKeys(nullptr, 0);
+    ASSERT_EQ(2, g.m_NumColorKeys);
+    EXPECT_EQ(0, g.m_ColorTimes[0]);
+    EXPECT_EQ(65535, g.m_ColorTimes[1]);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(0.2f, g.m_Keys[i].r) << i;
+        EXPECT_EQ(0.4f, g.m_Keys[i].g) << i;
+        EXPECT_EQ(0.6f, g.m_Keys[i].b) << i;
+    }
+}
+
 TEST(Gradient, EqualTimesKeepTheirOrder)
 {
     Gradient g;
