@@ -443,7 +443,15 @@ bool DrawDeferredLightVolume(GfxDevice& device, Camera& camera, const ActiveLigh
     const int32_t choice = ChooseDeferredLightVolumeMesh(light, forceQuad);
     if (choice < 0)
     {
-        DrawFullScreenQuadPerEye(device, camera, light.screenRects[0], camera.GetProjectionNear() * 1.001f);
+        // In stereo each eye draws the light's own rectangle for that eye.
+        const float depth = camera.GetProjectionNear() * 1.001f;
+        if (device.GetStereoImpl().GetSinglePassStereo() == 0)
+        {
+            DrawScreenQuadWithFrustumRays(device, camera, light.screenRects[0], kCameraEyeMono, depth);
+            return true;
+        }
+        DrawScreenQuadWithFrustumRays(device, camera, light.screenRects[0], kCameraEyeLeft, depth);
+        DrawScreenQuadWithFrustumRays(device, camera, light.screenRects[1], kCameraEyeRight, depth);
         return true;
     }
     Mesh* mesh = GetDeferredLightVolumeMesh(DeferredLightVolumeMesh(choice));
