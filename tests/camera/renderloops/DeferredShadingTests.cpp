@@ -2186,6 +2186,17 @@ TEST_F(PrePassTest, ObjectsMarkTheirLightingBitsAndTheFirstFourExcludedLayers)
     EXPECT_EQ(refs[5], 0x80) << "lightmapped";
     EXPECT_EQ(refs[6], 0xC0) << "probe mode 0";
     EXPECT_EQ(refs[7], 0x80) << "baked probes are lit like lightmaps";
+
+    // The stencil bits the device keeps join every normals reference.
+    Device().SetExtraStencilRefBits(0x10);
+    DeferredDraws().clear();
+    leftovers.clear();
+    Run(context);
+    Device().SetExtraStencilRefBits(0);
+    refs = FirstStencilRefs();
+    ASSERT_EQ(refs.size(), 8u);
+    EXPECT_EQ(refs[0], 0xC0 | 0x10 | 0x8);
+    EXPECT_EQ(refs[5], 0x80 | 0x10);
 }
 
 TEST_F(PrePassTest, WithoutLightsTheFinalPassReadsASixteenSquareFakeLightBuffer)
