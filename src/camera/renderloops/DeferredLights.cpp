@@ -194,6 +194,7 @@ void RenderDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& ent
     const float range = LightRange(light);
     sheet.SetVector(GetPropertyID("_LightPos"),
                     Vector4f(light.position.x, light.position.y, light.position.z, range > 0.0f ? 1.0f / (range * range) : 0.0f));
+    // Normalized: a scaled light transform must not scale the direction the shader reads.
     const Vector3f forward = Normalize(light.localToWorld.GetAxisZ());
     sheet.SetVector(GetPropertyID("_LightDir"), Vector4f(forward.x, forward.y, forward.z, 0.0f));
     sheet.SetVector(GetPropertyID("_LightColor"), light.finalColor);
