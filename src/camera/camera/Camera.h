@@ -152,6 +152,10 @@ public:
     void SetTargetEye(int32_t eye) { m_TargetEye = eye; }
     bool GetHDR() const { return m_HDR; }
     void SetHDR(bool hdr) { m_HDR = hdr; }
+    // The deferred paths clear the stencil once the lights are drawn, so that effects after
+    // them find it empty rather than holding the lighting bits.
+    bool GetClearStencilAfterLightingPass() const { return m_ClearStencilAfterLightingPass; }
+    void SetClearStencilAfterLightingPass(bool clear) { m_ClearStencilAfterLightingPass = clear; }
     // The reflection probe's capture flag, handed to the capture camera for each capture.
     uint8_t GetProbeCaptureFlag() const { return m_ProbeCaptureFlag; }
     void SetProbeCaptureFlag(uint8_t flag) { m_ProbeCaptureFlag = flag; }
@@ -580,6 +584,7 @@ private:
     bool m_IsRendering = false;
     bool m_IsRenderingStandalone = false;
     bool m_IsCulling = false;
+    bool m_ClearStencilAfterLightingPass = false;
     bool m_StereoIntoTexture = false;
     bool m_ExplicitTargetDepth = false;
     bool m_InsideRenderStereo = false;

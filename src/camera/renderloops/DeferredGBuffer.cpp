@@ -241,7 +241,10 @@ void DrawDeferredObjectPasses(const DeferredRenderLoop& loop, ShaderPassContext&
             if (pass.GetPassType() != loop.objectPass)
                 continue;
             key.pass = &pass;
-            key.stencilReference = finalPass ? 0u : GetGBufferStencilReference(node, probeMode, layerBit);
+            // The light pre-pass's normals also carry the stencil bits the device keeps.
+            key.stencilReference = finalPass ? 0u
+                                             : GetGBufferStencilReference(node, probeMode, layerBit) |
+                                                   (normalsPass ? uint32_t(device.GetExtraStencilRefBits()) : 0u);
             const bool changed = !hasLastKey || CompareBatchKeysWithLightmap(key, lastKey) != kBatchBreakNone ||
                                  batcher.CanAddInstanced(node, instancingFlags) != kBatchBreakNone;
             if (changed)

@@ -194,6 +194,7 @@ void RenderDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& ent
     const float range = LightRange(light);
     sheet.SetVector(GetPropertyID("_LightPos"),
                     Vector4f(light.position.x, light.position.y, light.position.z, range > 0.0f ? 1.0f / (range * range) : 0.0f));
+    // Normalized: a scaled light transform must not scale the direction the shader reads.
     const Vector3f forward = Normalize(light.localToWorld.GetAxisZ());
     sheet.SetVector(GetPropertyID("_LightDir"), Vector4f(forward.x, forward.y, forward.z, 0.0f));
     sheet.SetVector(GetPropertyID("_LightColor"), light.finalColor);
@@ -443,7 +444,15 @@ bool DrawDeferredLightVolume(GfxDevice& device, Camera& camera, const ActiveLigh
     const int32_t choice = ChooseDeferredLightVolumeMesh(light, forceQuad);
     if (choice < 0)
     {
-        DrawFullScreenQuadPerEye(device, camera, light.screenRects[0], camera.GetProjectionNear() * 1.001f);
+        // In stereo each eye draws the light's own rectangle for that eye.
+        const float depth = camera.GetProjectionNear() * 1.001f;
+        if (device.GetStereoImpl().GetSinglePassStereo() == 0)
+        {
+            DrawScreenQuadWithFrustumRays(device, camera, light.screenRects[0], kCameraEyeMono, depth);
+            return true;
+        }
+        DrawScreenQuadWithFrustumRays(device, camera, light.screenRects[0], kCameraEyeLeft, depth);
+        DrawScreenQuadWithFrustumRays(device, camera, light.screenRects[1], kCameraEyeRight, depth);
         return true;
     }
     Mesh* mesh = GetDeferredLightVolumeMesh(DeferredLightVolumeMesh(choice));

@@ -408,6 +408,8 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
                                        : (cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : device.GetBackBufferDepthSurface());
         RenderTexture::SetActiveSurfaces(1, &color, depth, &cameraTarget, 0, -1, 0, 0);
     }
+    if (camera->GetClearStencilAfterLightingPass())
+        device.Clear(kGfxClearStencil, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
     device.SetViewMatrix(context.worldToCamera);
     device.SetFrontFaceWinding(false);
     RenderNodeBatcher::SetWorldTransformSign(device.GetBuiltinParamValues(), false);

@@ -219,6 +219,7 @@ void DepthPass::PrepareFromNodes(int32_t nodeCount, const ReplacementData& repla
     for (int32_t n = 0; n < nodeCount; ++n)
     {
         const RenderNode& node = m_Nodes[n];
+        // A node that draws itself has no draw callback the batcher could call.
         if (node.IsCustomDraw() || node.IsShadowsOnly() || node.materialCount <= 0 || node.materials == nullptr)
             continue;
         const float depth = NodeViewDepth(m_WorldToCamera, node);

@@ -474,6 +474,8 @@ void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool
     device.SetViewMatrix(m_Context->worldToCamera);
     if (camera != nullptr && clearFirst)
         camera->Clear(passContext, false);
+    else
+        device.KeepActiveSurfaceContents();
     GetLightingServices().ApplyRenderSettingsShaderValues(passContext);
     if (camera != nullptr)
         ExecuteCameraEventCommandBuffers(camera, m_Opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha);

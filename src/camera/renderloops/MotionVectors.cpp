@@ -329,6 +329,8 @@ void RenderMotionVectorsJob(MotionVectorRenderLoopScratch& scratch, const Motion
         sheet.SetMatrix(ids.previousM, record.previousWorld);
         if (record.material == nullptr || record.pass == nullptr)
             continue;
+        // The extra argument reaches only custom-draw callbacks, which this pass never calls,
+        // so the last-position flag has nowhere to go; the sheet value above carries it.
         batcher.ApplyPassAndDrawNode(passContext, *record.material, record.shader, *record.pass, record.passIndex, nullptr,
                                      uint32_t(object.nodeIndex), object.subMesh, nullptr);
     }

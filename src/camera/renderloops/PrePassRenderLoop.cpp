@@ -364,6 +364,8 @@ void DoPrePassRenderLoop(RenderLoopContext& context, const dynamic_array<RenderO
     passContext.applyFlag = true;
     if (!cameraAlive())
         return;
+    if (camera->GetClearStencilAfterLightingPass())
+        device.Clear(kGfxClearStencil, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
 
     RenderPrePassFinal(loop, cameraTarget, lightBuffer, camera->GetHDR());
     if (!cameraAlive())

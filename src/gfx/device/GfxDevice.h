@@ -437,6 +437,12 @@ public:
     virtual void RenderTargetHook(RenderSurfaceBase*) {}
     // Told before a draw overwrites the whole active target (its old contents are not needed).
     virtual void BeforeFullOverwrite() {}
+    // The next pass keeps what the active colour and depth surfaces hold (they are loaded, not
+    // dropped); a device without load actions has nothing to do.
+    virtual void KeepActiveSurfaceContents() {}
+    // Bits the render loops OR into their stencil reference values; none on a device that
+    // keeps no stencil bits of its own.
+    virtual int32_t GetExtraStencilRefBits() const { return 0; }
     virtual void RenderSurfaceHook(RenderSurfaceBase*) {}
     virtual RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const = 0;
     virtual RenderSurfaceBase* GetActiveRenderDepthSurface() const = 0;

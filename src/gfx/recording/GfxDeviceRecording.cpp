@@ -538,6 +538,11 @@ void GfxDeviceRecording::BeforeFullOverwrite()
     Record("BeforeFullOverwrite");
 }
 
+void GfxDeviceRecording::KeepActiveSurfaceContents()
+{
+    Record("KeepActiveSurfaceContents");
+}
+
 void GfxDeviceRecording::DiscardContents(RenderSurfaceBase* surface)
 {
     Record("DiscardContents", surface);

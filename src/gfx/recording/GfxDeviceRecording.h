@@ -126,6 +126,10 @@ public:
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     void DiscardContents(RenderSurfaceBase* surface) override;
     void BeforeFullOverwrite() override;
+    void KeepActiveSurfaceContents() override;
+    int32_t GetExtraStencilRefBits() const override { return m_ExtraStencilRefBits; }
+    // What GetExtraStencilRefBits reports, for tests of the loops that use it.
+    void SetExtraStencilRefBits(int32_t bits) { m_ExtraStencilRefBits = bits; }
     RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override;
     int32_t GetActiveRenderTargetCount() const override;
@@ -346,6 +350,7 @@ private:
     ActiveRenderTargets m_RenderTargets;
     int32_t m_PresentCount = 0;
     std::vector<uint8_t> m_LastChunkVertices;
+    int32_t m_ExtraStencilRefBits = 0;
     std::vector<uint8_t> m_LastChunkIndices;
     // One declaration per channel layout, as a back end's cache keeps them.
     std::map<VertexChannelsLayout, std::unique_ptr<VertexDeclaration>, VertexChannelsLayoutLess> m_Declarations;

@@ -287,6 +287,24 @@ TEST_F(FlareTest, FlaresOfOneTextureShareADrawWhenTheyFollowEachOther)
     EXPECT_EQ(Device().CountCalls("DynamicVBO::DrawChunk"), 0u);
 }
 
+TEST_F(FlareTest, TheLensFlareSettingsModeDoesNotTurnFlaresOff)
+{
+    // Unlike the features that test their mode, flares draw whenever the shader gives a material.
+    AddFlare(1);
+    FlareManager::Get().Update(1.0f);
+    for (int32_t mode : {0, 1})
+    {
+        settings->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Mode = mode;
+        Device().ClearCalls();
+        FlareManager::Get().RenderFlares(camera->GetWorldToCameraMatrix());
+        EXPECT_EQ(Device().CountCalls("DynamicVBO::DrawChunk"), 1u) << "mode " << mode;
+    }
+    settings->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader.SetInstanceID(0);
+    Device().ClearCalls();
+    FlareManager::Get().RenderFlares(camera->GetWorldToCameraMatrix());
+    EXPECT_EQ(Device().CountCalls("DynamicVBO::DrawChunk"), 1u) << "the material made earlier stays in its slot";
+}
+
 TEST_F(FlareTest, InStereoTheQuadsAreTakenBackToWorldSpace)
 {
     // A camera moved and turned: its view matrix, and the view-space quads of one flare.

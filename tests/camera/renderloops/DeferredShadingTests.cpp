@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -457,6 +458,37 @@ TEST_F(DeferredEventTest, AnHDRCameraRunsTheFinalPassEventsBackToBackWithoutAFin
     Run(context);
     ASSERT_EQ(callsAtEvent.size(), 6u);
     EXPECT_GT(callsAtEvent[5], callsAtEvent[4]);
+}
+
+TEST_F(DeferredEventTest, ACameraThatAsksClearsTheStencilOnceTheLightsAreDrawn)
+{
+    for (bool legacy : {false, true})
+    {
+        if (legacy)
+            UsePrePass();
+        for (bool asks : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "legacy " << legacy << " asks " << asks);
+            camera->SetClearStencilAfterLightingPass(asks);
+            RenderLoopContext& context = MakeContext();
+            events.clear();
+            callsAtEvent.clear();
+            Device().ClearCalls();
+            Run(context);
+            ASSERT_EQ(callsAtEvent.size(), 6u);
+            // After AfterLighting: the light pre-pass clears before its final pass, deferred
+            // shading once its final pass is done.
+            const std::vector<GfxRecordedCall> calls = Device().GetCalls();
+            const size_t end = legacy ? callsAtEvent[4] : calls.size();
+            size_t stencilClears = 0;
+            for (size_t i = callsAtEvent[3]; i < end; ++i)
+                if (calls[i].name == "Clear" && calls[i].arguments.substr(0, calls[i].arguments.find(',')) == std::to_string(kGfxClearStencil))
+                    ++stencilClears;
+            EXPECT_EQ(stencilClears, asks ? 1u : 0u);
+        }
+    }
+    camera->SetClearStencilAfterLightingPass(false);
+    GetGraphicsCaps().hasLegacyDeferred = false;
 }
 
 TEST_F(DeferredShadingTest, TargetFormatsAndReadWriteModesFollowTheCameraAndTheDevice)
@@ -1111,6 +1143,35 @@ TEST_F(DeferredLightTest, ADirectionalLightIsAQuadAndALightWithoutItsVolumeMeshI
     point.farClipped = true;
     RunAndRecord();
     EXPECT_EQ(CountIn(LightingCalls(), "DynamicVBO::DrawChunk"), 1u);
+}
+
+TEST_F(DeferredLightTest, InStereoAQuadLightDrawsEachEyesOwnRectangle)
+{
+    GfxDevice& device = GetGfxDevice();
+    ActiveLight& light = AddLight(1, 1);
+    light.screenRects[0] = Rectf(0.0f, 0.0f, 0.25f, 1.0f);
+    light.screenRects[1] = Rectf(0.5f, 0.0f, 0.5f, 0.75f);
+    Material* material = GetDeferredShadingMaterial();
+    ASSERT_NE(material, nullptr);
+    for (int32_t stereoMode : {0, 1})
+    {
+        device.SetSinglePassStereo(stereoMode);
+        material->SetPass(0, GetDefaultPassContext(), -1);
+        Device().ClearCalls();
+        EXPECT_TRUE(DrawDeferredLightVolume(device, *camera, light, true));
+        device.SetSinglePassStereo(0);
+        EXPECT_EQ(Device().CountCalls("DynamicVBO::DrawChunk"), stereoMode == 0 ? 1u : 2u) << stereoMode;
+        // The last quad drawn: the right eye's rectangle in stereo, else the mono one.
+        const Rectf& rect = light.screenRects[stereoMode == 0 ? 0 : 1];
+        const std::vector<uint8_t>& bytes = Device().GetLastReleasedChunkVertices();
+        ASSERT_EQ(bytes.size() % 4u, 0u);
+        const size_t stride = bytes.size() / 4u;
+        ASSERT_GE(stride, sizeof(Vector3f));
+        Vector3f corner;
+        std::memcpy(&corner, bytes.data() + 2 * stride, sizeof(corner));
+        EXPECT_FLOAT_EQ(corner.x, rect.x + rect.width) << stereoMode;
+        EXPECT_FLOAT_EQ(corner.y, rect.y + rect.height) << stereoMode;
+    }
 }
 
 TEST_F(DeferredLightTest, StencilKeepsLightsToTheirPixelsAndBakingLightsToDynamicOnes)
@@ -2125,6 +2186,17 @@ TEST_F(PrePassTest, ObjectsMarkTheirLightingBitsAndTheFirstFourExcludedLayers)
     EXPECT_EQ(refs[5], 0x80) << "lightmapped";
     EXPECT_EQ(refs[6], 0xC0) << "probe mode 0";
     EXPECT_EQ(refs[7], 0x80) << "baked probes are lit like lightmaps";
+
+    // The stencil bits the device keeps join every normals reference.
+    Device().SetExtraStencilRefBits(0x10);
+    DeferredDraws().clear();
+    leftovers.clear();
+    Run(context);
+    Device().SetExtraStencilRefBits(0);
+    refs = FirstStencilRefs();
+    ASSERT_EQ(refs.size(), 8u);
+    EXPECT_EQ(refs[0], 0xC0 | 0x10 | 0x8);
+    EXPECT_EQ(refs[5], 0x80 | 0x10);
 }
 
 TEST_F(PrePassTest, WithoutLightsTheFinalPassReadsASixteenSquareFakeLightBuffer)

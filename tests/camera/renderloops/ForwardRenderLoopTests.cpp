@@ -86,10 +86,13 @@ TEST_F(ForwardRenderLoopTest, AnEmptyListClearsRunsItsEventsAndOneJobAndReleases
     EXPECT_EQ(context.refCount.load(), 1) << "the loop gave its reference back";
     EXPECT_EQ(events, std::vector<int32_t>({10, 11})) << "before and after forward opaque";
 
-    // The transparent list does not clear; its own two events run.
+    EXPECT_EQ(Device().CountCalls("KeepActiveSurfaceContents"), 0u) << "a clearing loop does not keep the old contents";
+
+    // The transparent list does not clear; its own two events run, over the kept contents.
     DoForwardShaderRenderLoop(context, context.transparent, nullptr, false, false, false, 0);
     EXPECT_EQ(draw.clears.size(), 1u);
     EXPECT_EQ(events, std::vector<int32_t>({10, 11, 16, 17}));
+    EXPECT_EQ(Device().CountCalls("KeepActiveSurfaceContents"), 1u);
 }
 
 TEST_F(ForwardRenderLoopTest, OnlyForwardAndVertexLitPassesMakeEntries)

@@ -22,6 +22,7 @@
 #include "serialize/transfer/TypeTreeListing.h"
 #include "shaders/material/Material.h"
 #include "shaders/serialized/ShaderAssetData.h"
+#include "shaders/variants/ShaderVariantCollection.h"
 // The shader tests' support needs the object model declared first.
 #include "ShaderObjectTestSupport.h"
 
@@ -327,4 +328,65 @@ TEST_F(BuiltinShaderMaterialTest, TooFewPassesLeaveTheSlotAsItWas)
     EXPECT_EQ(GetBuiltinShaderMaterial(deferred, slot, 1), other);
     EXPECT_EQ(slot.Get(), material);
     EXPECT_EQ(material->GetShaderReference(), other);
+}
+
+namespace
+{
+// The settings with the given preloaded collections (instance IDs), set through the stream form.
+void LoadPreloaded(GraphicsView& loaded, const std::vector<int32_t>& ids)
+{
+    GraphicsView view;
+    TypeTree tree;
+    const std::vector<uint8_t> bytes = Written(view, tree);
+    std::vector<uint8_t> edited(bytes.begin(), bytes.begin() + 8 * 16);
+    auto put = [&edited](auto v) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&v);
+        edited.insert(edited.end(), p, p + sizeof(v));
+    };
+    put(int32_t(0));
+    put(int32_t(ids.size()));
+    for (int32_t id : ids)
+    {
+        put(id);
+        put(int64_t(0));
+    }
+    edited.insert(edited.end(), bytes.begin() + 8 * 16 + 8, bytes.end());
+    ASSERT_TRUE(ReadFromBytes(loaded, edited));
+}
+
+void RecordCollection(Object& collection, void* userData)
+{
+    static_cast<std::vector<int32_t>*>(userData)->push_back(collection.GetInstanceID());
+}
+} // namespace
+
+TEST_F(BuiltinShaderMaterialTest, PreloadedCollectionsWarmUpInOrderAndMissingOnesAreSkipped)
+{
+    Shader* shader = MakePassShader("Preloaded", 1);
+    auto makeCollection = [this, shader] {
+        ShaderVariantCollection* collection = static_cast<ShaderVariantCollection*>(Object::Produce(
+            TypeOf<ShaderVariantCollection>(), TypeOf<ShaderVariantCollection>(), 0, kMemTest, kCreateObjectDefault));
+        collection->Reset();
+        collection->AddVariant(shader, "", kPassAlways);
+        m_Objects.push_back(collection->GetInstanceID());
+        return collection;
+    };
+    ShaderVariantCollection* first = makeCollection();
+    ShaderVariantCollection* second = makeCollection();
+    GraphicsView loaded;
+    LoadPreloaded(loaded, {second->GetInstanceID(), 424242, first->GetInstanceID()});
+    ASSERT_EQ(loaded.manager->GetPreloadedShaders().size(), 3u);
+
+    std::vector<int32_t> visited;
+    loaded.manager->WarmUpPreloadedShaders(&RecordCollection, &visited);
+    EXPECT_EQ(visited, (std::vector<int32_t>{second->GetInstanceID(), first->GetInstanceID()}));
+
+    // The class start-up hands the loaded manager's list to the shader library's warm-up, which
+    // the player runs before the first scene loads.
+    GameManager* previous = GetGameManagerByIndex(kGraphicsSettingsIndex);
+    SetGameManagerByIndex(kGraphicsSettingsIndex, loaded.manager);
+    WarmUpPreloadedShaderCollections();
+    SetGameManagerByIndex(kGraphicsSettingsIndex, previous);
+    EXPECT_TRUE(first->IsWarmedUp());
+    EXPECT_TRUE(second->IsWarmedUp());
 }
