@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "camera/flares/FlareManager.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"

@@ -167,9 +167,6 @@ private:
 // Entry 25 of the manager table; null while the active scene has none.
 RenderSettings* GetRenderSettings();
 
-// 1 - exp(-(density * distance)^2).
-float CalculateExpSquaredFogFactor(float density, float distance);
-
 // The power of two nearest the value (a tie goes up), within 16..2048.
 int32_t ClosestReflectionResolution(int32_t value);
 
