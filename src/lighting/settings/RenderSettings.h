@@ -106,6 +106,7 @@ public:
     void SetAmbientIntensity(float intensity) { m_AmbientIntensity = intensity; }
     void SetAmbientProbe(const SphericalHarmonicsL2& probe) { m_AmbientProbe = probe; }
     void SetSkyboxMaterial(int32_t instanceID) { m_SkyboxMaterial.m_InstanceID = instanceID; }
+    void SetHaloTexture(int32_t instanceID) { m_HaloTexture.m_InstanceID = instanceID; }
     void SetSun(int32_t instanceID) { m_Sun.m_InstanceID = instanceID; }
     void SetFog(bool fog, int32_t mode, float start, float end, float density)
     {
