@@ -22,8 +22,6 @@
 
 namespace
 {
-CameraHaloFlareRefresh gHaloFlareRefresh = nullptr;
-
 constexpr const char* kSpotCookieResource = "Soft.psd";
 
 ColorRGBAf GammaToLinearRGB(const ColorRGBAf& c)
@@ -442,9 +440,5 @@ RenderSettings* GetRenderSettings()
 void UpdateCameraHaloAndFlareLayers(int32_t kind)
 {
     LightRegistry::Get().UpdateHalosAndFlares(kind != kFlareLayersOnly, kind != kHaloLayersOnly);
-    if (gHaloFlareRefresh != nullptr)
-        gHaloFlareRefresh(kind);
 }
-
-void SetCameraHaloFlareRefresh(CameraHaloFlareRefresh refresh) { gHaloFlareRefresh = refresh; }
 

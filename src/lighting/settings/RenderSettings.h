@@ -171,13 +171,11 @@ RenderSettings* GetRenderSettings();
 // The power of two nearest the value (a tie goes up), within 16..2048.
 int32_t ClosestReflectionResolution(int32_t value);
 
-// Kind 0 refreshes every light's halo and flare, then every camera's halo layer then its flare
-// layer; kind 1 only halos, kind 2 only flares. The cameras' refreshes belong to their render
-// loops; with none installed only the lights are refreshed.
+// Kind 0 refreshes every light's halo and then its flare, kind 1 only halos, kind 2 only
+// flares. The cameras' halo and flare layers keep nothing of the strengths: the halos and
+// flare entries of the lights carry them, so refreshing the lights refreshes every camera.
 inline constexpr int32_t kHaloAndFlareLayers = 0;
 inline constexpr int32_t kHaloLayersOnly = 1;
 inline constexpr int32_t kFlareLayersOnly = 2;
 void UpdateCameraHaloAndFlareLayers(int32_t kind);
-typedef void (*CameraHaloFlareRefresh)(int32_t kind);
-void SetCameraHaloFlareRefresh(CameraHaloFlareRefresh refresh);
 
