@@ -48,7 +48,7 @@ void CheckLightmapSettings(LightmapSettings& settings)
     // Stored indices must not take the scene cut out of its tables.
     settings.AssignSingleSceneRanges(1);
     if (mapping.FindSceneRange(1) >= 0)
-        mapping.RemoveSceneRange(0);
+        mapping.RemoveScene(0);
     settings.RemoveSceneLightmaps(1);
 }
 

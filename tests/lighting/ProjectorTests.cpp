@@ -14,7 +14,10 @@
 #include "lighting/services/LightingLibraryServices.h"
 #include "lighting/settings/EngineShaderState.h"
 #include "shaders/material/SharedMaterialData.h"
+#include "shaders/runtime/RuntimeShader.h"
 #include "shaders/serialized/SerializedShader.h"
+#include "shaders/shader/Shader.h"
+#include "shaders/tags/ShaderTags.h"
 
 namespace
 {
@@ -186,6 +189,37 @@ TEST_F(Projectors, EveryMaterialSlotIsDrawnOnTheNodesSubMeshes)
     const std::vector<std::pair<uint32_t, uint32_t>> batched = {{uint32_t(node), 4}, {uint32_t(node), 5}, {uint32_t(node), 5}};
     EXPECT_EQ(gDraws, batched);
 }
+TEST_F(Projectors, SlotsWhoseShaderIgnoresProjectorsAreNotDrawnAgain)
+{
+    SerializedShader source;
+    SerializedSubShader subShader;
+    subShader.m_Passes.push_back(MakeTestPass("", "vs", "fs"));
+    subShader.m_Tags.tags[kShaderTagIgnoreProjector] = GetShaderTagID("True");
+    source.m_SubShaders.push_back(subShader);
+    Shader* ignoring = static_cast<Shader*>(Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), 0, kMemTest, kCreateObjectDefault));
+    ASSERT_NE(ignoring, nullptr);
+    ignoring->GetParsedFormForWriting() = source;
+    ignoring->AwakeAfterRead();
+    ignoring->AwakeAfterLoad(kDidLoadFromDisk);
+    ASSERT_NE(ignoring->GetRuntimeShader(), nullptr);
+    ASSERT_TRUE(ignoring->GetRuntimeShader()->GetIgnoreProjector());
+    SharedMaterialData* decal = SharedMaterialData::Create();
+    decal->shader = ignoring;
+
+    // Slot 1 of three draws with the ignoring shader: slots 0 and 2 are drawn again.
+    const int32_t node = AddNode(Vector3f(0, 0, 10), 0, 3);
+    queue.GetNode(node).materials[1].sharedData = decal;
+    const int32_t slot = AddSlot();
+    ASSERT_TRUE(Projector::AddToQueue(projector, camera, 2000, slot, queue, pages));
+    Draw(slot);
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {{uint32_t(node), 0}, {uint32_t(node), 2}};
+    EXPECT_EQ(gDraws, expected);
+    queue.GetNode(node).materials[1].sharedData = nullptr;
+    decal->shader = nullptr;
+    decal->Release();
+    DestroySingleObject(ignoring);
+}
+
 TEST_F(Projectors, ListedProjectorsJoinACameraPassQueue)
 {
     AddNode(Vector3f(0, 0, 10));

@@ -27,7 +27,9 @@
 #include "lighting/settings/LightmapSettings.h"
 #include "lighting/reflections/ReflectionProbes.h"
 #include "lighting/services/LightingLibraryServices.h"
+#include "graphics/scene/CameraServices.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/managers/GameManager.h"
 #include "objects/transform/Transform.h"
 
@@ -527,6 +529,55 @@ TEST_F(ReflectionProbeTest, TheRenderLoopsSampleTheProbesANodeBlends)
     node.reflectionProbeBlendBox.center = Vector3f(50, 0, 0);
     services.GetNodeReflectionProbeSample(node, start, sample);
     EXPECT_TRUE(sample.SameAs(defaults));
+}
+
+TEST_F(ReflectionProbeTest, AnAnchorOnACubeProbeChoosesThatProbeAndAnyOtherAnchorMovesTheBox)
+{
+    ReflectionProbes& manager = *GetReflectionProbes();
+    GameObject* room = CreateGameObjectWithComponents("Room Probe", true, {"Transform"});
+    GameObject* flat = CreateGameObjectWithComponents("Flat Probe", true, {"Transform"});
+    GameObject* empty = CreateGameObjectWithComponents("Anchor", true, {"Transform"});
+    ASSERT_TRUE(room != nullptr && flat != nullptr && empty != nullptr);
+    empty->QueryComponent<Transform>()->SetPosition(Vector3f(3, 0, 0));
+    AddProbe("Hall");
+    ReflectionProbe& cube = AddProbe("Room");
+    cube.gameObjectInstanceID = room->GetInstanceID();
+    cube.importance = 7;
+    ReflectionProbe& oneSided = AddProbe("Flat");
+    oneSided.type = kReflectionProbeTypeOneSided;
+    oneSided.gameObjectInstanceID = flat->GetInstanceID();
+    manager.RebuildFrameData();
+    ASSERT_EQ(cube.dataIndex, 1);
+
+    const AABB nodeBounds(Vector3f(-1, 2, 0), Vector3f(1, 2, 3));
+    struct Case
+    {
+        const char* name;
+        const Transform* anchor;
+        Vector3f center;
+        int16_t index;
+        int16_t importance;
+    } cases[] = {
+        {"no anchor", nullptr, nodeBounds.center, -1, -1},
+        {"cube probe", room->QueryComponent<Transform>(), nodeBounds.center, 1, 7},
+        {"one-sided probe", flat->QueryComponent<Transform>(), Vector3f(0, 0, 0), -1, -1},
+        {"no probe", empty->QueryComponent<Transform>(), Vector3f(3, 0, 0), -1, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ProbeAnchorBounds chosen = GetProbeAnchorBounds(c.anchor, nodeBounds);
+        EXPECT_EQ(chosen.bounds.center, c.center);
+        EXPECT_EQ(chosen.bounds.extent, nodeBounds.extent);
+        EXPECT_EQ(chosen.probeIndex, c.index);
+        EXPECT_EQ(chosen.importance, c.importance);
+    }
+    // A probe taken out of the manager is no anchor probe any more.
+    manager.RemoveProbe(cube);
+    EXPECT_EQ(GetProbeAnchorBounds(room->QueryComponent<Transform>(), nodeBounds).probeIndex, -1);
+    DestroyObjectChecked(empty);
+    DestroyObjectChecked(flat);
+    DestroyObjectChecked(room);
 }
 
 TEST_F(ReflectionProbeTest, DeferredReflectionsSeeTheProbesInsideTheCamerasPlanes)

@@ -3,9 +3,15 @@
 #include <cstring>
 #include <vector>
 
+#include "camera/flares/FlareManager.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
+#include "graphics/textures/BuiltinTextures.h"
+#include "graphics/textures/Texture2D.h"
 #include "lighting/LightingTestSupport.h"
 #include "lighting/settings/EngineShaderState.h"
 #include "lighting/reflections/ReflectionProbes.h"
@@ -274,6 +280,63 @@ TEST_F(RenderSettingsTest, SetupAmbientWritesTheAmbientVectors)
     EXPECT_FLOAT_EQ(Builtin("glstate_lightmodel_ambient").x, 0.3f);
     EXPECT_FLOAT_EQ(Builtin("glstate_lightmodel_ambient").w, 0.5f);
     EXPECT_FLOAT_EQ(Builtin("tolva_ShadowColor").y, 0.478f);
+}
+
+TEST_F(RenderSettingsTest, ApplySetsTheLightDefaultsTheHaloFalloffTheFogColourAndTheIndirectSpecularColour)
+{
+    ShaderPropertySheet& globals = GetDefaultPassContext().properties;
+    const auto textureID = [&](const char* name) {
+        const ShaderTextureSlot* slot = globals.FindTextureSlot(GetPropertyID(name));
+        return slot != nullptr ? slot->textureID : -1;
+    };
+    const auto vector = [&](const char* name) {
+        const int32_t index = globals.FindVector(GetPropertyID(name));
+        return index >= 0 ? globals.GetVector(index) : Vector4f(-1, -1, -1, -1);
+    };
+    const auto id = [](const Texture* texture) { return texture != nullptr ? int32_t(texture->GetTextureID().m_ID) : 0; };
+    // Values a light pass left behind are put back to the defaults.
+    globals.SetVector(GetPropertyID("_LightPos"), Vector4f(7, 7, 7, 7));
+    globals.SetFloat(GetPropertyID("_LightAsQuad"), 1.0f);
+
+    RenderSettings& s = *Make<RenderSettings>();
+    SphericalHarmonicsL2 probe;
+    probe.Get(0, 0) = 0.5f;
+    probe.Get(1, 0) = 0.25f;
+    probe.Get(2, 0) = 1.0f;
+    s.SetAmbientProbe(probe);
+    s.SetReflectionIntensity(0.5f);
+    s.SetFogColor(ColorRGBAf(0.2f, 0.4f, 0.6f, 0.8f));
+    s.Apply();
+    EXPECT_EQ(textureID("_LightTextureB0"), id(GetAttenuationTexture()));
+    EXPECT_EQ(textureID("_LightTexture0"), id(GetWhiteTexture()));
+    EXPECT_EQ(textureID("_ShadowMapTexture"), id(GetWhiteTexture()));
+    EXPECT_EQ(textureID("_HaloFalloff"), id(GetHaloTexture())) << "no halo texture of the scene's: the built-in one";
+    EXPECT_EQ(globals.GetFloat(globals.FindFloat(GetPropertyID("_LightAsQuad"))), 0.0f);
+    EXPECT_EQ(vector("_LightPos"), Vector4f(0, 0, 0, 1));
+    EXPECT_EQ(vector("_LightDir"), Vector4f(0, 0, 1, 0));
+    EXPECT_EQ(vector("_LightColor"), Vector4f(0, 0, 0, 0));
+    EXPECT_EQ(vector("tolva_Lightmap_HDR"), Vector4f(0, 0, 0, 0));
+    EXPECT_EQ(vector("tolva_DynamicLightmap_HDR"), Vector4f(0, 0, 0, 0));
+    // Gamma colour space: the fog colour as stored, fog on or off.
+    EXPECT_EQ(Builtin("tolva_FogColor"), Vector4f(0.2f, 0.4f, 0.6f, 0.8f));
+    // Without a skybox material there is no indirect specular colour.
+    const ColorRGBAf none = s.GetIndirectSpecularColor();
+    EXPECT_EQ(Vector4f(none.r, none.g, none.b, none.a), Vector4f(0, 0, 0, 1));
+
+    // With one: the probe's constant terms times the reflection intensity, in gamma space
+    // here, and the intensity as alpha; a scene's own halo texture replaces the built-in one.
+    s.SetSkyboxMaterial(Make<Material>()->GetInstanceID());
+    Texture2D* halo = Make<Texture2D>();
+    s.SetHaloTexture(halo->GetInstanceID());
+    s.Apply();
+    const ColorRGBAf specular = s.GetIndirectSpecularColor();
+    EXPECT_FLOAT_EQ(specular.r, ShaderLinearToGamma(0.25f));
+    EXPECT_FLOAT_EQ(specular.g, ShaderLinearToGamma(0.125f));
+    EXPECT_FLOAT_EQ(specular.b, ShaderLinearToGamma(0.5f));
+    EXPECT_FLOAT_EQ(specular.a, 0.5f);
+    EXPECT_EQ(textureID("_HaloFalloff"), id(halo));
+    s.SetupAmbient();
+    EXPECT_FLOAT_EQ(Builtin("tolva_IndirectSpecColor").x, specular.r);
 }
 
 TEST_F(RenderSettingsTest, ApplyHandsTheDefaultReflectionToTheReflectionProbes)

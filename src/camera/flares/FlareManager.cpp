@@ -280,6 +280,12 @@ void GetFlareTextureRect(int32_t layout, int32_t i, const Vector2f& halfTexel, f
     rect[3] = y1 - y0;
 }
 
+float CalculateExpSquaredFogFactor(float density, float distance)
+{
+    const float d = density * distance;
+    return 1.0f - std::exp(-(d * d));
+}
+
 void BuildFlareGeometry(const FlareEntry& flare, const FlareAssetData& asset, const Matrix4x4f& view, float brightness,
                         float fogDensity, float directionalDepth, const Vector2f& halfTexel, bool linearColorSpace,
                         const Matrix4x4f* stereoInverseView, std::vector<FlareVertex>& out)
@@ -292,7 +298,7 @@ void BuildFlareGeometry(const FlareEntry& flare, const FlareAssetData& asset, co
     const Vector2f nPerp(-n.y, n.x);
     float b = brightness;
     if (asset.useFog)
-        b *= std::exp(-(fogDensity * d) * (fogDensity * d));
+        b *= 1.0f - CalculateExpSquaredFogFactor(fogDensity, d);
     const float c = ShaderLinearToGamma(b);
     for (const FlareElement& element : asset.elements)
     {

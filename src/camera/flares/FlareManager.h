@@ -125,5 +125,8 @@ private:
 void BuildFlareGeometry(const FlareEntry& flare, const FlareAssetData& asset, const Matrix4x4f& view, float brightness,
                         float fogDensity, float directionalDepth, const Vector2f& halfTexel, bool linearColorSpace,
                         const Matrix4x4f* stereoInverseView, std::vector<FlareVertex>& out);
+// How much of a light the scene's squared-exponential fog hides at a distance:
+// 1 - exp(-(density * distance)^2). A fogged flare keeps one minus this of its brightness.
+float CalculateExpSquaredFogFactor(float density, float distance);
 // The texture rectangle (x, y, width, height in 0..1, v up) of an element's image index.
 void GetFlareTextureRect(int32_t layout, int32_t imageIndex, const Vector2f& halfTexel, float rect[4]);

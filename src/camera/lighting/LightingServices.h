@@ -202,6 +202,12 @@ public:
     // This frame's index of the light probe volume on the game object with the instance ID;
     // -1 when it has none.
     virtual int16_t GetLightProbeVolumeIndex(int32_t /*gameObjectInstanceID*/) { return -1; }
+    // This frame's data index and the importance of the cube reflection probe on the game
+    // object with the instance ID; false when it has none.
+    virtual bool FindAnchorReflectionProbe(int32_t /*gameObjectInstanceID*/, int16_t& /*dataIndex*/, int16_t& /*importance*/)
+    {
+        return false;
+    }
     // How the node is probe lit (0 none, 1 ambient probe, 2 baked, 4 realtime, 6 both).
     virtual int32_t GetNodeProbeMode(const RenderNode&, bool lightmapped) { return lightmapped ? 0 : 1; }
     // The object's light block for the forward loop (flag byte as the loop keeps it: bit 0

@@ -24,6 +24,7 @@
 #include "graphics/scene/CameraRenderingParams.h"
 #include "graphics/scene/CameraServices.h"
 #include "graphics/scene/RendererScene.h"
+#include "objects/transform/Transform.h"
 #include "player/services/RenderManagerServices.h"
 
 namespace
@@ -74,6 +75,10 @@ public:
         LightingServices& lighting = GetLightingServices();
         return ::GetRendererLightProbeVolumeIndex(lighting.GetLightProbeVolumeCount(), renderer.GetPackedSettings(), &renderer,
                                                   &FindRendererLightProbeVolume, &lighting);
+    }
+    bool FindAnchorReflectionProbe(const Transform& anchor, int16_t& dataIndex, int16_t& importance) override
+    {
+        return GetLightingServices().FindAnchorReflectionProbe(anchor.GetGameObjectInstanceID(), dataIndex, importance);
     }
     bool FindTetrahedron(const Vector3f& position, int32_t hint, LightProbeSamplingCoordinates& coordinates) override
     {

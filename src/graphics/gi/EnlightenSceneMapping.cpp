@@ -100,7 +100,7 @@ bool EnlightenSceneMapping::FindTerrainChunks(int32_t terrainInstanceID, int32_t
     return false;
 }
 
-bool EnlightenSceneMapping::GetTerrainChunkScaleOffset(int32_t terrainInstanceID, const Hash128& inputSystemHash,
+bool EnlightenSceneMapping::GetTerrainChunkTransform(int32_t terrainInstanceID, const Hash128& inputSystemHash,
                                                        Vector4f& scaleOffset) const
 {
     int32_t first = 0, x = 0, y = 0;
@@ -156,7 +156,7 @@ void EnlightenSceneMapping::RebuildRendererLookup()
     m_RendererLookup.erase(last, m_RendererLookup.end());
 }
 
-Vector4f GetDynamicLightmapSTInSystem(const Vector4f* rendererScaleOffset, const EnlightenRendererInformation& record)
+Vector4f GetRendererRealtimeLightmapST(const Vector4f* rendererScaleOffset, const EnlightenRendererInformation& record)
 {
     const Vector4f& st = record.dynamicLightmapSTInSystem;
     if (rendererScaleOffset == nullptr || rendererScaleOffset->x == 0.0f || rendererScaleOffset->y == 0.0f)
@@ -165,7 +165,7 @@ Vector4f GetDynamicLightmapSTInSystem(const Vector4f* rendererScaleOffset, const
     return Vector4f(st.x / own.x, st.y / own.y, st.z - own.z * st.x / own.x, st.w - own.w * st.y / own.y);
 }
 
-void EnlightenSceneMapping::ResetSceneRanges(int32_t sceneHandle)
+void EnlightenSceneMapping::SetSingleSceneRange(int32_t sceneHandle)
 {
     m_SceneRanges.clear();
     if (!m_Systems.empty())
@@ -177,7 +177,7 @@ void EnlightenSceneMapping::ResetSceneRanges(int32_t sceneHandle)
     }
 }
 
-void EnlightenSceneMapping::AddSceneMapping(int32_t sceneHandle, const EnlightenSceneMapping& other)
+void EnlightenSceneMapping::AppendScene(int32_t sceneHandle, const EnlightenSceneMapping& other)
 {
     const size_t renderers = m_Renderers.size();
     const size_t systems = m_Systems.size();
@@ -213,7 +213,7 @@ void EnlightenSceneMapping::AddSceneMapping(int32_t sceneHandle, const Enlighten
     RebuildRendererLookup();
 }
 
-uint64_t EnlightenSceneMapping::RemoveSceneRange(int32_t rangeIndex)
+uint64_t EnlightenSceneMapping::RemoveScene(int32_t rangeIndex)
 {
     constexpr uint64_t kLastRange = 0xFFFFFFFFu;
     if (rangeIndex < 0 || size_t(rangeIndex) >= m_SceneRanges.size())

@@ -80,18 +80,18 @@ public:
     void CollectProbeSetHashes(dynamic_array<Hash128>& out) const;
     bool FindTerrainChunks(int32_t terrainInstanceID, int32_t& firstSystem, int32_t& numChunksInX, int32_t& numChunksInY) const;
     // The chunk's place in the terrain as (scale x, scale y, offset x, offset y).
-    bool GetTerrainChunkScaleOffset(int32_t terrainInstanceID, const Hash128& inputSystemHash, Vector4f& scaleOffset) const;
+    bool GetTerrainChunkTransform(int32_t terrainInstanceID, const Hash128& inputSystemHash, Vector4f& scaleOffset) const;
     bool GetTerrainChunkCounts(const Hash128& inputSystemHash, int32_t& numChunksInX, int32_t& numChunksInY) const;
     int32_t FindSceneRange(int32_t sceneHandle) const;
 
     // Empties the ranges; a mapping with systems gets one range of all of them for the scene.
-    void ResetSceneRanges(int32_t sceneHandle);
+    void SetSingleSceneRange(int32_t sceneHandle);
     // Appends the mapping of a newly loaded scene as one more range (probe sets are not merged).
-    void AddSceneMapping(int32_t sceneHandle, const EnlightenSceneMapping& other);
+    void AppendScene(int32_t sceneHandle, const EnlightenSceneMapping& other);
     // Cuts range `rangeIndex` out. Answers -1 in the low word (high word 0) when it was the last
     // range; otherwise one past the last removed atlas in the low word and minus the number of
     // removed atlases in the high word, for shifting the renderers' dynamic lightmap indices.
-    uint64_t RemoveSceneRange(int32_t rangeIndex);
+    uint64_t RemoveScene(int32_t rangeIndex);
 
     // Rebuilt after every change of the renderer records.
     void RebuildRendererLookup();
@@ -110,5 +110,5 @@ private:
 
 // The record's scale-offset within its system, or, when the renderer has a scale-offset of
 // its own (sx, sy, ox, oy), the record's re-expressed relative to it.
-Vector4f GetDynamicLightmapSTInSystem(const Vector4f* rendererScaleOffset, const EnlightenRendererInformation& record);
+Vector4f GetRendererRealtimeLightmapST(const Vector4f* rendererScaleOffset, const EnlightenRendererInformation& record);
 

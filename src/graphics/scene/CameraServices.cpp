@@ -18,14 +18,26 @@ bool NullCameraServices::GetCurrentCameraRenderingParams(CameraRenderingParams& 
     return false;
 }
 
+ProbeAnchorBounds GetProbeAnchorBounds(const Transform* anchor, const AABB& nodeBounds)
+{
+    ProbeAnchorBounds result;
+    result.bounds = nodeBounds;
+    if (anchor == nullptr)
+        return result;
+    if (GetCameraServices().FindAnchorReflectionProbe(*anchor, result.probeIndex, result.importance))
+        return result;
+    result.probeIndex = -1;
+    result.importance = -1;
+    result.bounds.center = anchor->GetPosition();
+    return result;
+}
+
 void NullCameraServices::ChooseReflectionProbes(const BaseRenderer&, const Transform* anchor, RenderNode& node)
 {
-    // No probe: the world bounds, or their extent around the anchor.
-    node.reflectionProbeIndex = -1;
-    node.reflectionProbeImportance = -1;
-    node.reflectionProbeBlendBox = node.worldBounds;
-    if (anchor != nullptr)
-        node.reflectionProbeBlendBox.center = anchor->GetPosition();
+    const ProbeAnchorBounds chosen = GetProbeAnchorBounds(anchor, node.worldBounds);
+    node.reflectionProbeIndex = chosen.probeIndex;
+    node.reflectionProbeImportance = chosen.importance;
+    node.reflectionProbeBlendBox = chosen.bounds;
 }
 
 bool NullCameraServices::FindTetrahedron(const Vector3f&, int32_t, LightProbeSamplingCoordinates& coordinates)

@@ -7,6 +7,7 @@
 // lighting state of the pass stays unchanged.
 #include <cstdint>
 
+#include "core/math/AABB.h"
 #include "core/math/Matrix4x4f.h"
 #include "core/math/Vector2f.h"
 #include "core/math/Vector3f.h"
@@ -44,6 +45,12 @@ public:
     // Chooses the node's reflection probes and their blend box from the anchor (or none) and
     // the node's world bounds.
     virtual void ChooseReflectionProbes(const BaseRenderer& renderer, const Transform* anchor, RenderNode& node) = 0;
+    // The data index and importance of the cube reflection probe on the anchor's game object;
+    // false when it has none (or no probe lighting is installed).
+    virtual bool FindAnchorReflectionProbe(const Transform& /*anchor*/, int16_t& /*dataIndex*/, int16_t& /*importance*/)
+    {
+        return false;
+    }
     // The light probe proxy volume the renderer uses; -1 for none.
     virtual int16_t GetRendererLightProbeVolumeIndex(const BaseRenderer& renderer) = 0;
     // Finds the light probe tetrahedron around a position, starting from the hint; false
@@ -69,6 +76,17 @@ public:
     int16_t GetRendererLightProbeVolumeIndex(const BaseRenderer&) override { return -1; }
     bool FindTetrahedron(const Vector3f& position, int32_t hint, LightProbeSamplingCoordinates& coordinates) override;
 };
+
+// The box a node's reflection probes are chosen with, and the probe its anchor stands for.
+struct ProbeAnchorBounds
+{
+    AABB bounds;
+    int16_t probeIndex = -1;
+    int16_t importance = -1;
+};
+// Without an anchor: the node's bounds, no probe. An anchor on a cube reflection probe: the
+// node's bounds and that probe alone. Any other anchor: the node's extents around the anchor.
+ProbeAnchorBounds GetProbeAnchorBounds(const Transform* anchor, const AABB& nodeBounds);
 
 CameraServices& GetCameraServices();
 // Null restores the Null answers.

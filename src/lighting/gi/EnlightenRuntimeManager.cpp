@@ -891,7 +891,7 @@ bool EnlightenRuntimeManager::RefreshSystemAlbedoAndEmission(const Geo::GeoGuid&
         {
             GIRenderItem item;
             item.instanceID = renderers[i].renderer;
-            const Vector4f st = GetDynamicLightmapSTInSystem(nullptr, renderers[i]);
+            const Vector4f st = GetRendererRealtimeLightmapST(nullptr, renderers[i]);
             const float values[4] = {st.x, st.y, st.z, st.w};
             std::memcpy(item.lightmapST, values, sizeof(values));
             items.push_back(item);

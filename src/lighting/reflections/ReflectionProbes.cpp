@@ -155,6 +155,18 @@ bool ReflectionProbes::IsRegistered(const ReflectionProbe& probe) const
     return std::find(m_Probes.begin(), m_Probes.end(), &probe) != m_Probes.end();
 }
 
+const ReflectionProbe* ReflectionProbes::FindCubeProbeWithData(int32_t gameObjectInstanceID) const
+{
+    if (gameObjectInstanceID == 0)
+        return nullptr;
+    // Nodes keep the index in 16 bits; a probe past that range cannot be named by one.
+    for (const ReflectionProbe* probe : m_Probes)
+        if (probe->gameObjectInstanceID == gameObjectInstanceID && probe->type == kReflectionProbeTypeCube && probe->dataIndex >= 0 &&
+            size_t(probe->dataIndex) < m_Frame.records.size() && probe->dataIndex <= INT16_MAX)
+            return probe;
+    return nullptr;
+}
+
 void ReflectionProbes::SetDefaultReflection(Texture* texture, float intensity)
 {
     m_DefaultTexture = texture;

@@ -63,6 +63,8 @@ struct ReflectionProbe
 {
     std::string name;
     int32_t instanceID = 0;
+    // The game object the probe sits on (0: none); a renderer anchored to it uses this probe.
+    int32_t gameObjectInstanceID = 0;
     int32_t type = kReflectionProbeTypeCube;
     int32_t mode = kReflectionProbeRealtime;
     // 1 every frame; 0 waits for the real-time GI outputs; other values on request only.
@@ -166,6 +168,8 @@ public:
     void AddProbe(ReflectionProbe& probe);
     void RemoveProbe(ReflectionProbe& probe);
     bool IsRegistered(const ReflectionProbe& probe) const;
+    // The registered cube probe on the game object that has this frame's data; null for none.
+    const ReflectionProbe* FindCubeProbeWithData(int32_t gameObjectInstanceID) const;
 
     void SetDefaultReflection(Texture* texture, float intensity);
     // Null without a default reflection.

@@ -458,6 +458,17 @@ public:
         return volumes != nullptr ? int32_t(volumes->GetGpuData().size()) : 0;
     }
 
+    bool FindAnchorReflectionProbe(int32_t gameObjectInstanceID, int16_t& dataIndex, int16_t& importance) override
+    {
+        const ReflectionProbes* probes = ::GetReflectionProbes();
+        const ReflectionProbe* probe = probes != nullptr ? probes->FindCubeProbeWithData(gameObjectInstanceID) : nullptr;
+        if (probe == nullptr)
+            return false;
+        dataIndex = int16_t(probe->dataIndex);
+        importance = probe->importance;
+        return true;
+    }
+
     int16_t GetLightProbeVolumeIndex(int32_t gameObjectInstanceID) override
     {
         const ProbeVolumeManager* volumes = ProbeVolumeManager::Get();
@@ -913,8 +924,8 @@ LightingLibraryServices gServices;
 void InstallLightingLibraryServices()
 {
     InitializeSceneLightProbeView();
-    InitializeProbeVolumeManager();
     InitializeReflectionProbes();
+    InitializeProbeVolumeManager();
     SetLightingServices(&gServices);
 }
 

@@ -266,7 +266,7 @@ Vector4f LightmapSettings::GetRealtimeLightmapDecodeValues() const
 
 void LightmapSettings::AssignSingleSceneRanges(int32_t sceneHandle)
 {
-    m_EnlightenSceneMapping.ResetSceneRanges(sceneHandle);
+    m_EnlightenSceneMapping.SetSingleSceneRange(sceneHandle);
     if (!m_Lightmaps.empty())
     {
         m_LightmapRanges.clear();
@@ -320,7 +320,7 @@ void LightmapSettings::MergeAdditiveScene(int32_t sceneHandle, const LoadedObjec
         if (!otherMapping.m_Systems.empty())
         {
             // The appended copy carries the loaded scene's range from here on.
-            m_EnlightenSceneMapping.AddSceneMapping(sceneHandle, otherMapping);
+            m_EnlightenSceneMapping.AppendScene(sceneHandle, otherMapping);
         }
     }
     // Light probes of the loaded scene replace the active ones when it has any.
@@ -449,7 +449,7 @@ void LightmapSettingsOnSceneUnloaded(int32_t sceneHandle)
     const int32_t range = mapping.FindSceneRange(sceneHandle);
     if (range >= 0)
     {
-        const uint64_t cut = mapping.RemoveSceneRange(range);
+        const uint64_t cut = mapping.RemoveScene(range);
         const int32_t threshold = int32_t(uint32_t(cut));
         const int32_t shift = int32_t(uint32_t(cut >> 32));
         if (shift != 0)

@@ -22,8 +22,6 @@
 
 namespace
 {
-CameraHaloFlareRefresh gHaloFlareRefresh = nullptr;
-
 constexpr const char* kSpotCookieResource = "Soft.psd";
 
 ColorRGBAf GammaToLinearRGB(const ColorRGBAf& c)
@@ -85,8 +83,8 @@ void RenderSettings::OnActiveSceneChanged(int32_t, int32_t newScene)
 
 void RenderSettings::InitializeClass()
 {
-    // The light registry, the reflection-probe and probe-volume managers are not built yet;
-    // the lighting services stand in for what cameras ask of them.
+    // The reflection-probe and probe-volume managers and the scene's light-probe view live with
+    // the lighting services the cameras ask (the light registry is made on first use).
     InstallLightingLibraryServices();
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     if (!callbacks.activeSceneChanged.IsRegistered(&OnActiveSceneChanged))
@@ -439,18 +437,8 @@ RenderSettings* GetRenderSettings()
     return manager != nullptr && manager->Is<RenderSettings>() ? static_cast<RenderSettings*>(manager) : nullptr;
 }
 
-float CalculateExpSquaredFogFactor(float density, float distance)
-{
-    const float d = density * distance;
-    return 1.0f - std::exp(-(d * d));
-}
-
 void UpdateCameraHaloAndFlareLayers(int32_t kind)
 {
     LightRegistry::Get().UpdateHalosAndFlares(kind != kFlareLayersOnly, kind != kHaloLayersOnly);
-    if (gHaloFlareRefresh != nullptr)
-        gHaloFlareRefresh(kind);
 }
-
-void SetCameraHaloFlareRefresh(CameraHaloFlareRefresh refresh) { gHaloFlareRefresh = refresh; }
 

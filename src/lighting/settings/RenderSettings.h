@@ -106,6 +106,7 @@ public:
     void SetAmbientIntensity(float intensity) { m_AmbientIntensity = intensity; }
     void SetAmbientProbe(const SphericalHarmonicsL2& probe) { m_AmbientProbe = probe; }
     void SetSkyboxMaterial(int32_t instanceID) { m_SkyboxMaterial.m_InstanceID = instanceID; }
+    void SetHaloTexture(int32_t instanceID) { m_HaloTexture.m_InstanceID = instanceID; }
     void SetSun(int32_t instanceID) { m_Sun.m_InstanceID = instanceID; }
     void SetFog(bool fog, int32_t mode, float start, float end, float density)
     {
@@ -167,19 +168,14 @@ private:
 // Entry 25 of the manager table; null while the active scene has none.
 RenderSettings* GetRenderSettings();
 
-// 1 - exp(-(density * distance)^2).
-float CalculateExpSquaredFogFactor(float density, float distance);
-
 // The power of two nearest the value (a tie goes up), within 16..2048.
 int32_t ClosestReflectionResolution(int32_t value);
 
-// Kind 0 refreshes every light's halo and flare, then every camera's halo layer then its flare
-// layer; kind 1 only halos, kind 2 only flares. The cameras' refreshes belong to their render
-// loops; with none installed only the lights are refreshed.
+// Kind 0 refreshes every light's halo and then its flare, kind 1 only halos, kind 2 only
+// flares. The cameras' halo and flare layers keep nothing of the strengths: the halos and
+// flare entries of the lights carry them, so refreshing the lights refreshes every camera.
 inline constexpr int32_t kHaloAndFlareLayers = 0;
 inline constexpr int32_t kHaloLayersOnly = 1;
 inline constexpr int32_t kFlareLayersOnly = 2;
 void UpdateCameraHaloAndFlareLayers(int32_t kind);
-typedef void (*CameraHaloFlareRefresh)(int32_t kind);
-void SetCameraHaloFlareRefresh(CameraHaloFlareRefresh refresh);
 

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -331,6 +332,33 @@ TEST_F(FlareTest, InStereoTheQuadsAreTakenBackToWorldSpace)
         EXPECT_EQ(stereo[i].uv.x, mono[i].uv.x);
         EXPECT_EQ(stereo[i].color.r, mono[i].color.r);
     }
+}
+
+TEST_F(FlareTest, FogDimsAFlareThatAsksForItBySquaredExponentialDistance)
+{
+    // A flare 5 units ahead: with fog density 0.2 it keeps exp(-1) of its brightness, which
+    // the element colour carries in gamma space; an asset without fog ignores the density.
+    FlareEntry flare;
+    flare.position = Vector3f(0.0f, 0.0f, 5.0f);
+    const Matrix4x4f view;
+    struct Case
+    {
+        bool useFog;
+        float density;
+        float red;
+    } cases[] = {{true, 0.0f, 255.0f}, {true, 0.2f, 255.0f * (1.055f * std::pow(std::exp(-1.0f), 1.0f / 2.4f) - 0.055f)},
+                 {false, 0.2f, 255.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "fog " << c.useFog << " density " << c.density);
+        FlareAssetData asset = assets.assets[1];
+        asset.useFog = c.useFog;
+        std::vector<FlareVertex> quads;
+        BuildFlareGeometry(flare, asset, view, 1.0f, c.density, 0.6f, Vector2f(0.0f, 0.0f), false, nullptr, quads);
+        ASSERT_EQ(quads.size(), 4u);
+        EXPECT_NEAR(float(quads[0].color.r), c.red, 1.0f);
+    }
+    EXPECT_FLOAT_EQ(CalculateExpSquaredFogFactor(0.2f, 5.0f), 1.0f - std::exp(-1.0f));
 }
 
 TEST_F(FlareTest, ADirectionalFlareSitsAtTheDepthItIsGiven)

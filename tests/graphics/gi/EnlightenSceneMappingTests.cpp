@@ -54,7 +54,7 @@ TEST(EnlightenSceneMapping, AddingToAnEmptyMappingGivesOneRangeAtSystemZero)
 {
     EnlightenSceneMapping mapping;
     const EnlightenSceneMapping scene = MakeScene(3, 2, 100, 10);
-    mapping.AddSceneMapping(7, scene);
+    mapping.AppendScene(7, scene);
     ASSERT_EQ(mapping.m_SceneRanges.size(), 1u);
     EXPECT_EQ(mapping.m_SceneRanges[0].sceneHandle, 7);
     EXPECT_EQ(mapping.m_SceneRanges[0].firstSystem, 0);
@@ -68,7 +68,7 @@ TEST(EnlightenSceneMapping, AddingToAnEmptyMappingGivesOneRangeAtSystemZero)
     EXPECT_EQ(mapping.FindSceneRange(8), -1);
 
     // A second scene is rebased behind the first.
-    mapping.AddSceneMapping(9, MakeScene(2, 1, 200, 20));
+    mapping.AppendScene(9, MakeScene(2, 1, 200, 20));
     ASSERT_EQ(mapping.m_SceneRanges.size(), 2u);
     EXPECT_EQ(mapping.m_SceneRanges[1].firstSystem, 3);
     EXPECT_EQ(mapping.m_Renderers[6].systemId, 3);
@@ -85,8 +85,8 @@ TEST(EnlightenSceneMapping, RemovingRangesShiftsWhatFollows)
 {
     // The only range: everything goes and the answer is -1.
     EnlightenSceneMapping only;
-    only.AddSceneMapping(1, MakeScene(3, 2, 100, 10));
-    EXPECT_EQ(only.RemoveSceneRange(0), 0xFFFFFFFFull);
+    only.AppendScene(1, MakeScene(3, 2, 100, 10));
+    EXPECT_EQ(only.RemoveScene(0), 0xFFFFFFFFull);
     EXPECT_TRUE(only.m_Renderers.empty());
     EXPECT_TRUE(only.m_Systems.empty());
     EXPECT_TRUE(only.m_SystemAtlases.empty());
@@ -95,15 +95,15 @@ TEST(EnlightenSceneMapping, RemovingRangesShiftsWhatFollows)
 
     // The first of two: the second's systems start at 0 again.
     EnlightenSceneMapping two;
-    two.AddSceneMapping(1, MakeScene(3, 2, 100, 10));
-    two.AddSceneMapping(2, MakeScene(2, 1, 200, 20));
+    two.AppendScene(1, MakeScene(3, 2, 100, 10));
+    two.AppendScene(2, MakeScene(2, 1, 200, 20));
     EnlightenTerrainChunksInformation chunks;
     chunks.firstSystemId = 3;
     chunks.numChunksInX = chunks.numChunksInY = 1;
     two.m_TerrainChunks.push_back(chunks);
     chunks.firstSystemId = 1;
     two.m_TerrainChunks.push_back(chunks);
-    const uint64_t shift = two.RemoveSceneRange(0);
+    const uint64_t shift = two.RemoveScene(0);
     // Atlases 0 and 1 went: the low word is one past them, the high word minus their count.
     EXPECT_EQ(uint32_t(shift), 2u);
     EXPECT_EQ(int32_t(uint32_t(shift >> 32)), -2);
@@ -124,14 +124,14 @@ TEST(EnlightenSceneMapping, RemovingRangesShiftsWhatFollows)
 
     // Out-of-range indices from stored data stay within the tables.
     EnlightenSceneMapping broken;
-    broken.AddSceneMapping(1, MakeScene(2, 1, 100, 10));
-    broken.AddSceneMapping(2, MakeScene(1, 1, 300, 30));
+    broken.AppendScene(1, MakeScene(2, 1, 100, 10));
+    broken.AppendScene(2, MakeScene(1, 1, 300, 30));
     broken.m_SceneRanges[0].systemCount = 40;
     broken.m_Systems[0].rendererSize = 99;
     broken.m_Systems[1].atlasIndex = 77;
-    broken.RemoveSceneRange(0);
+    broken.RemoveScene(0);
     EXPECT_TRUE(broken.m_Systems.empty());
-    EXPECT_EQ(broken.RemoveSceneRange(5), 0xFFFFFFFFull);
+    EXPECT_EQ(broken.RemoveScene(5), 0xFFFFFFFFull);
 }
 
 TEST(EnlightenSceneMapping, LookupsFindSystemsAtlasesAndTerrainChunks)
@@ -145,17 +145,17 @@ TEST(EnlightenSceneMapping, LookupsFindSystemsAtlasesAndTerrainChunks)
     chunks.numChunksInX = 4;
     chunks.numChunksInY = 2;
     terrain.m_TerrainChunks.push_back(chunks);
-    mapping.AddSceneMapping(1, MakeScene(2, 1, 10, 1));
-    mapping.AddSceneMapping(2, terrain);
+    mapping.AppendScene(1, MakeScene(2, 1, 10, 1));
+    mapping.AppendScene(2, terrain);
 
     int32_t first = 0, x = 0, y = 0;
     ASSERT_TRUE(mapping.FindTerrainChunks(50, first, x, y));
     EXPECT_EQ(first, 2);
     EXPECT_FALSE(mapping.FindTerrainChunks(10, first, x, y));
     Vector4f scaleOffset;
-    ASSERT_TRUE(mapping.GetTerrainChunkScaleOffset(50, MakeHash(45), scaleOffset));
+    ASSERT_TRUE(mapping.GetTerrainChunkTransform(50, MakeHash(45), scaleOffset));
     EXPECT_EQ(scaleOffset, Vector4f(0.25f, 0.5f, 0.25f, 0.5f));
-    EXPECT_FALSE(mapping.GetTerrainChunkScaleOffset(50, MakeHash(1), scaleOffset));
+    EXPECT_FALSE(mapping.GetTerrainChunkTransform(50, MakeHash(1), scaleOffset));
     ASSERT_TRUE(mapping.GetTerrainChunkCounts(MakeHash(40), x, y));
     EXPECT_EQ(x, 4);
     EXPECT_EQ(y, 2);
@@ -180,11 +180,11 @@ TEST(EnlightenSceneMapping, LookupsFindSystemsAtlasesAndTerrainChunks)
     ASSERT_EQ(hashes.size(), 1u);
     EXPECT_EQ(hashes[0], MakeHash(540));
 
-    mapping.ResetSceneRanges(4);
+    mapping.SetSingleSceneRange(4);
     ASSERT_EQ(mapping.m_SceneRanges.size(), 1u);
     EXPECT_EQ(mapping.m_SceneRanges[0].systemCount, 10);
     EnlightenSceneMapping empty;
-    empty.ResetSceneRanges(4);
+    empty.SetSingleSceneRange(4);
     EXPECT_TRUE(empty.m_SceneRanges.empty());
 }
 
@@ -192,9 +192,9 @@ TEST(EnlightenSceneMapping, ScaleOffsetsAreReexpressedForTheRenderersOwn)
 {
     EnlightenRendererInformation record;
     record.dynamicLightmapSTInSystem = Vector4f(0.5f, 0.25f, 0.1f, 0.2f);
-    EXPECT_EQ(GetDynamicLightmapSTInSystem(nullptr, record), record.dynamicLightmapSTInSystem);
+    EXPECT_EQ(GetRendererRealtimeLightmapST(nullptr, record), record.dynamicLightmapSTInSystem);
     const Vector4f own(2.0f, 0.5f, 0.5f, 1.0f);
-    const Vector4f st = GetDynamicLightmapSTInSystem(&own, record);
+    const Vector4f st = GetRendererRealtimeLightmapST(&own, record);
     EXPECT_FLOAT_EQ(st.x, 0.25f);
     EXPECT_FLOAT_EQ(st.y, 0.5f);
     EXPECT_FLOAT_EQ(st.z, 0.1f - 0.5f * 0.25f);
