@@ -285,6 +285,21 @@ TEST_F(ModuleTest, ALockedCursorPutsTheMouseNowhere)
     EXPECT_EQ(Calls(), Names{});
 }
 
+TEST_F(ModuleTest, TheTextFormNamesTheModuleThenEachPointerAfterABlankLine)
+{
+    Frame(system);
+    ASSERT_FALSE(module->LastPointer(PointerInputModuleBase::LeftMouseId) == nullptr);
+    const std::string text = Text(module->ToString());
+    const std::string header = "UITests.OpenStandaloneModule\n";
+    const size_t name = text.find(header);
+    ASSERT_NE(name, std::string::npos) << text;
+    // The header line, an empty line, then a line naming the first pointer.
+    EXPECT_EQ(text.compare(name + header.size(), 1, "\n"), 0) << text;
+    EXPECT_EQ(text.find("pointer ", name + header.size()), name + header.size() + 1) << text;
+    for (int32_t id : {PointerInputModuleBase::LeftMouseId, PointerInputModuleBase::RightMouseId, PointerInputModuleBase::MiddleMouseId})
+        EXPECT_NE(text.find("pointer " + std::to_string(id) + "\n"), std::string::npos) << id;
+}
+
 TEST_F(ModuleTest, AHeldDirectionRepeatsAfterTheDelayThenAtTheRate)
 {
     Ref<TolvaEngine::GameObject> s = NewPlain("S");
