@@ -393,5 +393,142 @@ TEST_F(ModuleTest, TheTouchModuleTreatsTheLeftButtonAsATouchWithoutTouchSupport)
     other->Update();
     EXPECT_EQ(Calls(), (Names{"B:down", "B:up", "B:click"}));
 }
+
+TEST_F(ModuleTest, EachKindOfInputAsksForActivationWhileTheModuleIsEnabled)
+{
+    ScriptedInput& input = ScriptedInput::Get();
+    auto quiet = [&] {
+        module->set_forceModuleActive(false);
+        input.buttonsDown.clear();
+        input.axes.clear();
+        input.down[0] = false;
+        input.touches.clear();
+        input.mousePosition = Vector2(1.0f, 1.0f);
+        module->Tick();
+        module->Tick();
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> set;
+    } rows[] = {
+        {"forced", [&] { module->set_forceModuleActive(true); }},
+        {"submit", [&] { input.buttonsDown = {"Submit"}; }},
+        {"cancel", [&] { input.buttonsDown = {"Cancel"}; }},
+        {"horizontal axis", [&] { input.axes["Horizontal"] = 0.5f; }},
+        {"vertical axis", [&] { input.axes["Vertical"] = -1.0f; }},
+        {"mouse moved between the last two ticks", [&] {
+             input.mousePosition = Vector2(5.0f, 1.0f);
+             module->Tick();
+         }},
+        {"left button pressed", [&] { input.down[0] = true; }},
+        {"a touch", [&] { input.touches = {MakeTouch(3, Vector2(5.0f, 5.0f), TouchPhase::Stationary)}; }},
+    };
+    quiet();
+    EXPECT_FALSE(module->WantsActivation());
+    for (const auto& row : rows)
+    {
+        quiet();
+        row.set();
+        EXPECT_TRUE(module->WantsActivation()) << row.what;
+        module->set_enabled(false);
+        EXPECT_FALSE(module->WantsActivation()) << row.what;
+        module->set_enabled(true);
+    }
+
+    // Supported with a forced flag, a mouse or touch support.
+    const struct
+    {
+        bool forced, mouse, touch, supported;
+    } support[] = {{false, false, false, false}, {true, false, false, true}, {false, true, false, true}, {false, false, true, true}};
+    for (const auto& c : support)
+    {
+        module->set_forceModuleActive(c.forced);
+        input.mousePresent = c.mouse;
+        input.touchSupported = c.touch;
+        EXPECT_EQ(module->IsSupported(), c.supported) << c.forced << c.mouse << c.touch;
+    }
+}
+
+TEST_F(ModuleTest, TheTouchModuleIsSupportedWithTouchesAndAsksForThemOrTheSimulatingMouse)
+{
+    Ref<TolvaEngine::GameObject> go = NewPlain("Old");
+    Add<EventSystem>(go->get_transform());
+    Ref<ScriptedSource> source = Add<ScriptedSource>(go->get_transform());
+    Ref<TouchInputModule> touch = Add<TouchInputModule>(go->get_transform());
+    touch->set_inputOverride(source);
+    ScriptedInput& input = ScriptedInput::Get();
+    input.mousePresent = true;
+    const struct
+    {
+        bool forced, touchSupported, touches, mouseDown, mouseMoved;
+        bool supported, wants;
+    } rows[] = {
+        {false, true, false, false, false, true, false},
+        {false, true, true, false, false, true, true},
+        {false, true, false, true, true, true, false},   // real touches: the mouse is not asked
+        {false, false, false, false, false, false, false},
+        {false, false, true, false, false, false, false}, // simulating: touches are not asked
+        {false, false, false, true, false, false, true},
+        {false, false, false, false, true, false, true},
+        {true, false, false, false, false, true, true},
+    };
+    for (const auto& r : rows)
+    {
+        touch->set_forceModuleActive(r.forced);
+        input.touchSupported = r.touchSupported;
+        input.touches.clear();
+        if (r.touches)
+            input.touches = {MakeTouch(1, Vector2(5.0f, 5.0f), TouchPhase::Stationary)};
+        input.down[0] = r.mouseDown;
+        input.mousePosition = Vector2(1.0f, 1.0f);
+        touch->Tick();
+        touch->Tick();
+        if (r.mouseMoved)
+        {
+            input.mousePosition = Vector2(9.0f, 1.0f);
+            touch->Tick();
+        }
+        const int row = int(&r - rows);
+        EXPECT_EQ(touch->IsSupported(), r.supported) << row;
+        EXPECT_EQ(touch->WantsActivation(), r.wants) << row;
+    }
+}
+
+TEST_F(ModuleTest, ActivationSelectsTheInitialSelectionAndDeactivationLetsEverythingGo)
+{
+    Ref<TolvaEngine::GameObject> first = NewPlain("First");
+    Add<SelectRecorder>(first->get_transform());
+    Ref<TolvaEngine::GameObject> p = NewPlain("P");
+    Ref<TolvaEngine::GameObject> b = NewPlain("B", p->get_transform());
+    for (const auto& go : {p, b})
+        Add<HoverRecorder>(go->get_transform());
+    system->set_initialSelection(first);
+    system->SetSelectedGameObject(nullptr);
+    Calls().clear();
+    module->Activate();
+    EXPECT_EQ(Calls(), Names{"First:select"});
+    EXPECT_TRUE(system->get_currentSelectedGameObject() == first);
+    // With a selection already there, activation keeps it.
+    Ref<TolvaEngine::GameObject> kept = NewPlain("Kept");
+    Add<SelectRecorder>(kept->get_transform());
+    system->SetSelectedGameObject(kept);
+    Calls().clear();
+    module->Activate();
+    EXPECT_EQ(Calls(), Names{});
+    EXPECT_TRUE(system->get_currentSelectedGameObject() == kept);
+
+    // The mouse hovers B inside P; deactivation exits both and clears the selection.
+    Over({b});
+    ScriptedInput::Get().mousePosition = Vector2(20.0f, 20.0f);
+    Frame(system);
+    ASSERT_TRUE(module->IsPointerOverObject(PointerInputModuleBase::LeftMouseId));
+    Calls().clear();
+    module->Deactivate();
+    EXPECT_EQ(Calls(), (Names{"B:exit", "P:exit", "Kept:deselect"}));
+    EXPECT_TRUE(system->get_currentSelectedGameObject() == nullptr);
+    EXPECT_FALSE(module->IsPointerOverObject(PointerInputModuleBase::LeftMouseId));
+    EXPECT_TRUE(module->LastPointer(PointerInputModuleBase::LeftMouseId) == nullptr) << "the records go";
+}
 } // namespace
 } // namespace UITests
