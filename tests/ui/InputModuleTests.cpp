@@ -285,6 +285,57 @@ TEST_F(ModuleTest, ALockedCursorPutsTheMouseNowhere)
     EXPECT_EQ(Calls(), Names{});
 }
 
+TEST_F(ModuleTest, TheMouseScrollsWhereItPointsAndEveryButtonPressesAndClicks)
+{
+    Ref<TolvaEngine::GameObject> p = NewPlain("P");
+    Ref<TolvaEngine::GameObject> b = NewPlain("B", p->get_transform());
+    Ref<TolvaEngine::GameObject> other = NewPlain("Other", p->get_transform());
+    for (const auto& go : {p, b, other})
+        Add<HoverRecorder>(go->get_transform());
+    Add<ScrollRecorder>(p->get_transform());
+    Add<PressRecorder>(b->get_transform());
+    ScriptedInput& input = ScriptedInput::Get();
+    Over({b});
+    input.mousePosition = Vector2(20.0f, 20.0f);
+    input.scroll = Vector2(0.0f, 1.0f);
+    Frame(system);
+    EXPECT_EQ(Calls(), (Names{"B:enter", "P:enter", "P:scroll"}));
+    input.scroll = Vector2(0.0f, 0.0f);
+    Frame(system);
+    EXPECT_EQ(Calls().size(), 3u) << "no scroll without a delta";
+
+    // The right and middle buttons press and click like the left one, from the left pointer's
+    // position and hit.
+    for (int button : {1, 2})
+    {
+        Calls().clear();
+        input.down[button] = true;
+        Frame(system);
+        input.down[button] = false;
+        input.up[button] = true;
+        Frame(system);
+        input.up[button] = false;
+        EXPECT_EQ(Calls(), (Names{"B:down", "B:up", "B:click"})) << button;
+        Ref<PointerEventInfo> record =
+            module->LastPointer(button == 1 ? PointerInputModuleBase::RightMouseId : PointerInputModuleBase::MiddleMouseId);
+        ASSERT_FALSE(record == nullptr);
+        EXPECT_EQ(record->pointerButton, button == 1 ? PointerButton::Right : PointerButton::Middle);
+        EXPECT_EQ(record->position.x, 20.0f);
+        EXPECT_TRUE(record->pointerCurrentRaycast.get_gameObject() == b);
+    }
+
+    // Released over another object: everything hovered exits, then the hover starts again from
+    // the object under the mouse.
+    Calls().clear();
+    input.down[0] = true;
+    Frame(system);
+    input.down[0] = false;
+    input.up[0] = true;
+    Over({other});
+    Frame(system);
+    EXPECT_EQ(Calls(), (Names{"B:down", "B:up", "B:exit", "P:exit", "Other:enter", "P:enter"}));
+}
+
 TEST_F(ModuleTest, TheTextFormNamesTheModuleThenEachPointerAfterABlankLine)
 {
     Frame(system);
