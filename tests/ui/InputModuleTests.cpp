@@ -443,6 +443,21 @@ TEST_F(ModuleTest, TheTouchModuleTreatsTheLeftButtonAsATouchWithoutTouchSupport)
     ScriptedInput::Get().up[0] = true;
     other->Update();
     EXPECT_EQ(Calls(), (Names{"B:down", "B:up", "B:click"}));
+
+    // The text form says which input it takes: simulated, the left mouse record follows; from
+    // the touch screen, each touch's record.
+    ScriptedInput::Get().up[0] = false;
+    const std::string simulated = Text(touch->ToString());
+    EXPECT_NE(simulated.find("position"), std::string::npos) << simulated;
+    EXPECT_EQ(simulated.find("pointer "), std::string::npos) << simulated;
+    ScriptedInput::Get().touchSupported = true;
+    Touches({MakeTouch(7, Vector2(5.0f, 5.0f), TouchPhase::Began)});
+    other->Update();
+    const std::string touched = Text(touch->ToString());
+    const std::string firstLine = simulated.substr(0, simulated.find('\n'));
+    EXPECT_NE(touched.substr(0, touched.find('\n')), firstLine) << "two different fixed lines";
+    EXPECT_NE(touched.find("pointer 7"), std::string::npos) << touched;
+    EXPECT_NE(touched.find("position"), std::string::npos) << touched;
 }
 
 TEST_F(ModuleTest, EachKindOfInputAsksForActivationWhileTheModuleIsEnabled)
