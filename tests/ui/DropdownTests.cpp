@@ -188,6 +188,9 @@ TEST_F(DropdownTest, ShowBuildsTheRowsFromTheBottomWithTheSelectedOneOn)
     EXPECT_FLOAT_EQ(content->get_sizeDelta().y, 68.0f);
     EXPECT_FLOAT_EQ(ListRect(dropdown)->get_rect().get_height(), 68.0f) << "the list shrinks to its rows";
     EXPECT_TRUE(TolvaEngine::Object::op_Equality(m_System->get_currentSelectedGameObject(), (*rows)[1]->get_gameObject()));
+    // The pointer entering a row selects it.
+    (*rows)[2]->HandlePointerEnter(Left());
+    EXPECT_TRUE(TolvaEngine::Object::op_Equality(m_System->get_currentSelectedGameObject(), (*rows)[2]->get_gameObject()));
 
     // Up and down follow the option order.
     Ref<Toggle> first = (*rows)[0]->get_rowToggle();
@@ -414,6 +417,17 @@ TEST_F(DropdownTest, ChoosingARowSelectsItsOptionAndCloses)
     dropdown->Show();
     (*dropdown->Rows())[0]->HandleCancel(Left());
     EXPECT_FALSE(TolvaEngine::Object::op_Implicit(dropdown->Blocker()));
+    EXPECT_EQ(dropdown->get_selectedIndex(), 2);
+    // Submit opens the list as a click does; cancel on the dropdown closes it.
+    Wait(0.2f);
+    ASSERT_FALSE(TolvaEngine::Object::op_Implicit(dropdown->OpenList()));
+    dropdown->HandleSubmit(Left());
+    EXPECT_TRUE(TolvaEngine::Object::op_Implicit(dropdown->OpenList()));
+    EXPECT_TRUE(TolvaEngine::Object::op_Implicit(dropdown->Blocker()));
+    dropdown->HandleCancel(Left());
+    EXPECT_FALSE(TolvaEngine::Object::op_Implicit(dropdown->Blocker()));
+    Wait(0.2f);
+    EXPECT_FALSE(TolvaEngine::Object::op_Implicit(dropdown->OpenList()));
     EXPECT_EQ(dropdown->get_selectedIndex(), 2);
 }
 // A clone keeps the references between its own script components, whichever of them was

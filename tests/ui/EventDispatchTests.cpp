@@ -61,6 +61,63 @@ TEST_F(DispatchTest, ClearedAndDeadRaycastResultsAreNotValid)
     EXPECT_FALSE(result.get_isValid());
 }
 
+// Whether the labels appear in this order in the text.
+bool InOrder(const std::string& text, std::initializer_list<const char*> labels)
+{
+    size_t at = 0;
+    for (const char* label : labels)
+    {
+        const size_t found = text.find(label, at);
+        if (found == std::string::npos)
+            return false;
+        at = found + 1;
+    }
+    return true;
+}
+
+TEST_F(DispatchTest, APointerRecordsCamerasMovementTextAndSelection)
+{
+    Ref<EventSystem> system = NewSystem();
+    Ref<PointerEventInfo> record = PointerEventInfo::New(system);
+    EXPECT_FALSE(record->IsMoving());
+    EXPECT_FALSE(record->HasScroll());
+    record->moveDelta = Vector2(0.0f, -0.5f);
+    record->scrollAmount = Vector2(2.0f, 0.0f);
+    EXPECT_TRUE(record->IsMoving());
+    EXPECT_TRUE(record->HasScroll());
+
+    // The cameras are those of the raycasters of the current and of the press hit.
+    Ref<TolvaEngine::Camera> camera = NewCamera("Eye");
+    Ref<TolvaEngine::GameObject> hit = NewPlain("Hit");
+    Ref<ScriptedRaycaster> raycaster = Add<ScriptedRaycaster>(hit->get_transform());
+    raycaster->cameraToReport = camera;
+    record->pointerPressRaycast.set_gameObject(hit);
+    record->pointerPressRaycast.raycaster = raycaster;
+    EXPECT_TRUE(record->get_pressCamera() == camera);
+    EXPECT_TRUE(record->get_enterCamera() == nullptr);
+    record->pointerCurrentRaycast = record->pointerPressRaycast;
+    EXPECT_TRUE(record->get_enterCamera() == camera);
+
+    // The text form: the record's own lines, then the current hit, then the press hit, each hit
+    // with its fields in order.
+    const std::string text = Text(record->ToString());
+    EXPECT_TRUE(InOrder(text, {"position", "moveDelta", "canClick", "enteredObject", "pressedObject", "previousPressedObject",
+                               "dragObject", "applyDragThreshold", "current", "gameObject", "press", "gameObject"}))
+        << text;
+    const std::string hitText = Text(record->pointerPressRaycast.ToString());
+    EXPECT_TRUE(InOrder(hitText, {"gameObject", "raycaster", "distance", "index", "depth", "worldNormal", "worldPosition",
+                                  "screenPosition", "sortOrderPriority", "renderOrderPriority", "sortingLayer", "sortingOrder"}))
+        << hitText;
+
+    // Selecting through a record selects with that record.
+    Ref<TolvaEngine::GameObject> target = NewPlain("Target");
+    Add<SelectRecorder>(target->get_transform());
+    record->set_selectedObject(target);
+    EXPECT_TRUE(system->get_currentSelectedGameObject() == target);
+    EXPECT_TRUE(record->get_selectedObject() == target);
+    EXPECT_EQ(Calls(), Names{"Target:select"});
+}
+
 TEST_F(DispatchTest, EnabledReceiversRunInComponentOrderAndDisabledOrInactiveOnesDoNot)
 {
     Ref<TolvaEngine::GameObject> go = NewPlain("X");

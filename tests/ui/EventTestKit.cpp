@@ -125,6 +125,7 @@ const EngineTests::TestScripts gEventScripts([](cilnat::ImageBuilder& image) {
     image.Class<ClickRecorder>("UITests", "ClickRecorder");
     image.Class<DragRecorder>("UITests", "DragRecorder");
     image.Class<DropRecorder>("UITests", "DropRecorder");
+    image.Class<ScrollRecorder>("UITests", "ScrollRecorder");
     image.Class<SelectRecorder>("UITests", "SelectRecorder");
     image.Class<ScriptedSource>("UITests", "ScriptedSource");
     image.Class<ScriptedRaycaster>("UITests", "ScriptedRaycaster");

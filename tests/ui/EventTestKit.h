@@ -78,6 +78,14 @@ public:
     CIL_OVERRIDE_METHOD(public, void, HandleDrop, (Ref<PointerEventInfo>)) UI_RECORD("drop")
 };
 
+class ScrollRecorder : public MonoBehaviour, public IScrollReceiver
+{
+    CIL_CLASS(ScrollRecorder, MonoBehaviour, IScrollReceiver)
+public:
+    ScrollRecorder() {}
+    CIL_OVERRIDE_METHOD(public, void, HandleScroll, (Ref<PointerEventInfo>)) UI_RECORD("scroll")
+};
+
 class SelectRecorder : public MonoBehaviour,
                        public ISelectReceiver,
                        public IDeselectReceiver,

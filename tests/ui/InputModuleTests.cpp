@@ -285,6 +285,72 @@ TEST_F(ModuleTest, ALockedCursorPutsTheMouseNowhere)
     EXPECT_EQ(Calls(), Names{});
 }
 
+TEST_F(ModuleTest, TheMouseScrollsWhereItPointsAndEveryButtonPressesAndClicks)
+{
+    Ref<TolvaEngine::GameObject> p = NewPlain("P");
+    Ref<TolvaEngine::GameObject> b = NewPlain("B", p->get_transform());
+    Ref<TolvaEngine::GameObject> other = NewPlain("Other", p->get_transform());
+    for (const auto& go : {p, b, other})
+        Add<HoverRecorder>(go->get_transform());
+    Add<ScrollRecorder>(p->get_transform());
+    Add<PressRecorder>(b->get_transform());
+    ScriptedInput& input = ScriptedInput::Get();
+    Over({b});
+    input.mousePosition = Vector2(20.0f, 20.0f);
+    input.scroll = Vector2(0.0f, 1.0f);
+    Frame(system);
+    EXPECT_EQ(Calls(), (Names{"B:enter", "P:enter", "P:scroll"}));
+    input.scroll = Vector2(0.0f, 0.0f);
+    Frame(system);
+    EXPECT_EQ(Calls().size(), 3u) << "no scroll without a delta";
+
+    // The right and middle buttons press and click like the left one, from the left pointer's
+    // position and hit.
+    for (int button : {1, 2})
+    {
+        Calls().clear();
+        input.down[button] = true;
+        Frame(system);
+        input.down[button] = false;
+        input.up[button] = true;
+        Frame(system);
+        input.up[button] = false;
+        EXPECT_EQ(Calls(), (Names{"B:down", "B:up", "B:click"})) << button;
+        Ref<PointerEventInfo> record =
+            module->LastPointer(button == 1 ? PointerInputModuleBase::RightMouseId : PointerInputModuleBase::MiddleMouseId);
+        ASSERT_FALSE(record == nullptr);
+        EXPECT_EQ(record->pointerButton, button == 1 ? PointerButton::Right : PointerButton::Middle);
+        EXPECT_EQ(record->position.x, 20.0f);
+        EXPECT_TRUE(record->pointerCurrentRaycast.get_gameObject() == b);
+    }
+
+    // Released over another object: everything hovered exits, then the hover starts again from
+    // the object under the mouse.
+    Calls().clear();
+    input.down[0] = true;
+    Frame(system);
+    input.down[0] = false;
+    input.up[0] = true;
+    Over({other});
+    Frame(system);
+    EXPECT_EQ(Calls(), (Names{"B:down", "B:up", "B:exit", "P:exit", "Other:enter", "P:enter"}));
+}
+
+TEST_F(ModuleTest, TheTextFormNamesTheModuleThenEachPointerAfterABlankLine)
+{
+    Frame(system);
+    ASSERT_FALSE(module->LastPointer(PointerInputModuleBase::LeftMouseId) == nullptr);
+    const std::string text = Text(module->ToString());
+    const std::string header = "UITests.OpenStandaloneModule\n";
+    const size_t name = text.find(header);
+    ASSERT_NE(name, std::string::npos) << text;
+    // The header line, an empty line, then a line naming the first pointer.
+    EXPECT_EQ(text.compare(name + header.size(), 1, "\n"), 0) << text;
+    EXPECT_EQ(text.find("pointer ", name + header.size()), name + header.size() + 1) << text;
+    for (int32_t id : {PointerInputModuleBase::LeftMouseId, PointerInputModuleBase::RightMouseId, PointerInputModuleBase::MiddleMouseId})
+        EXPECT_NE(text.find("pointer " + std::to_string(id) + "\n"), std::string::npos) << id;
+}
+
 TEST_F(ModuleTest, AHeldDirectionRepeatsAfterTheDelayThenAtTheRate)
 {
     Ref<TolvaEngine::GameObject> s = NewPlain("S");
@@ -377,6 +443,158 @@ TEST_F(ModuleTest, TheTouchModuleTreatsTheLeftButtonAsATouchWithoutTouchSupport)
     ScriptedInput::Get().up[0] = true;
     other->Update();
     EXPECT_EQ(Calls(), (Names{"B:down", "B:up", "B:click"}));
+
+    // The text form says which input it takes: simulated, the left mouse record follows; from
+    // the touch screen, each touch's record.
+    ScriptedInput::Get().up[0] = false;
+    const std::string simulated = Text(touch->ToString());
+    EXPECT_NE(simulated.find("position"), std::string::npos) << simulated;
+    EXPECT_EQ(simulated.find("pointer "), std::string::npos) << simulated;
+    ScriptedInput::Get().touchSupported = true;
+    Touches({MakeTouch(7, Vector2(5.0f, 5.0f), TouchPhase::Began)});
+    other->Update();
+    const std::string touched = Text(touch->ToString());
+    const std::string firstLine = simulated.substr(0, simulated.find('\n'));
+    EXPECT_NE(touched.substr(0, touched.find('\n')), firstLine) << "two different fixed lines";
+    EXPECT_NE(touched.find("pointer 7"), std::string::npos) << touched;
+    EXPECT_NE(touched.find("position"), std::string::npos) << touched;
+}
+
+TEST_F(ModuleTest, EachKindOfInputAsksForActivationWhileTheModuleIsEnabled)
+{
+    ScriptedInput& input = ScriptedInput::Get();
+    auto quiet = [&] {
+        module->set_forceModuleActive(false);
+        input.buttonsDown.clear();
+        input.axes.clear();
+        input.down[0] = false;
+        input.touches.clear();
+        input.mousePosition = Vector2(1.0f, 1.0f);
+        module->Tick();
+        module->Tick();
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> set;
+    } rows[] = {
+        {"forced", [&] { module->set_forceModuleActive(true); }},
+        {"submit", [&] { input.buttonsDown = {"Submit"}; }},
+        {"cancel", [&] { input.buttonsDown = {"Cancel"}; }},
+        {"horizontal axis", [&] { input.axes["Horizontal"] = 0.5f; }},
+        {"vertical axis", [&] { input.axes["Vertical"] = -1.0f; }},
+        {"mouse moved between the last two ticks", [&] {
+             input.mousePosition = Vector2(5.0f, 1.0f);
+             module->Tick();
+         }},
+        {"left button pressed", [&] { input.down[0] = true; }},
+        {"a touch", [&] { input.touches = {MakeTouch(3, Vector2(5.0f, 5.0f), TouchPhase::Stationary)}; }},
+    };
+    quiet();
+    EXPECT_FALSE(module->WantsActivation());
+    for (const auto& row : rows)
+    {
+        quiet();
+        row.set();
+        EXPECT_TRUE(module->WantsActivation()) << row.what;
+        module->set_enabled(false);
+        EXPECT_FALSE(module->WantsActivation()) << row.what;
+        module->set_enabled(true);
+    }
+
+    // Supported with a forced flag, a mouse or touch support.
+    const struct
+    {
+        bool forced, mouse, touch, supported;
+    } support[] = {{false, false, false, false}, {true, false, false, true}, {false, true, false, true}, {false, false, true, true}};
+    for (const auto& c : support)
+    {
+        module->set_forceModuleActive(c.forced);
+        input.mousePresent = c.mouse;
+        input.touchSupported = c.touch;
+        EXPECT_EQ(module->IsSupported(), c.supported) << c.forced << c.mouse << c.touch;
+    }
+}
+
+TEST_F(ModuleTest, TheTouchModuleIsSupportedWithTouchesAndAsksForThemOrTheSimulatingMouse)
+{
+    Ref<TolvaEngine::GameObject> go = NewPlain("Old");
+    Add<EventSystem>(go->get_transform());
+    Ref<ScriptedSource> source = Add<ScriptedSource>(go->get_transform());
+    Ref<TouchInputModule> touch = Add<TouchInputModule>(go->get_transform());
+    touch->set_inputOverride(source);
+    ScriptedInput& input = ScriptedInput::Get();
+    input.mousePresent = true;
+    const struct
+    {
+        bool forced, touchSupported, touches, mouseDown, mouseMoved;
+        bool supported, wants;
+    } rows[] = {
+        {false, true, false, false, false, true, false},
+        {false, true, true, false, false, true, true},
+        {false, true, false, true, true, true, false},   // real touches: the mouse is not asked
+        {false, false, false, false, false, false, false},
+        {false, false, true, false, false, false, false}, // simulating: touches are not asked
+        {false, false, false, true, false, false, true},
+        {false, false, false, false, true, false, true},
+        {true, false, false, false, false, true, true},
+    };
+    for (const auto& r : rows)
+    {
+        touch->set_forceModuleActive(r.forced);
+        input.touchSupported = r.touchSupported;
+        input.touches.clear();
+        if (r.touches)
+            input.touches = {MakeTouch(1, Vector2(5.0f, 5.0f), TouchPhase::Stationary)};
+        input.down[0] = r.mouseDown;
+        input.mousePosition = Vector2(1.0f, 1.0f);
+        touch->Tick();
+        touch->Tick();
+        if (r.mouseMoved)
+        {
+            input.mousePosition = Vector2(9.0f, 1.0f);
+            touch->Tick();
+        }
+        const int row = int(&r - rows);
+        EXPECT_EQ(touch->IsSupported(), r.supported) << row;
+        EXPECT_EQ(touch->WantsActivation(), r.wants) << row;
+    }
+}
+
+TEST_F(ModuleTest, ActivationSelectsTheInitialSelectionAndDeactivationLetsEverythingGo)
+{
+    Ref<TolvaEngine::GameObject> first = NewPlain("First");
+    Add<SelectRecorder>(first->get_transform());
+    Ref<TolvaEngine::GameObject> p = NewPlain("P");
+    Ref<TolvaEngine::GameObject> b = NewPlain("B", p->get_transform());
+    for (const auto& go : {p, b})
+        Add<HoverRecorder>(go->get_transform());
+    system->set_initialSelection(first);
+    system->SetSelectedGameObject(nullptr);
+    Calls().clear();
+    module->Activate();
+    EXPECT_EQ(Calls(), Names{"First:select"});
+    EXPECT_TRUE(system->get_currentSelectedGameObject() == first);
+    // With a selection already there, activation keeps it.
+    Ref<TolvaEngine::GameObject> kept = NewPlain("Kept");
+    Add<SelectRecorder>(kept->get_transform());
+    system->SetSelectedGameObject(kept);
+    Calls().clear();
+    module->Activate();
+    EXPECT_EQ(Calls(), Names{});
+    EXPECT_TRUE(system->get_currentSelectedGameObject() == kept);
+
+    // The mouse hovers B inside P; deactivation exits both and clears the selection.
+    Over({b});
+    ScriptedInput::Get().mousePosition = Vector2(20.0f, 20.0f);
+    Frame(system);
+    ASSERT_TRUE(module->IsPointerOverObject(PointerInputModuleBase::LeftMouseId));
+    Calls().clear();
+    module->Deactivate();
+    EXPECT_EQ(Calls(), (Names{"B:exit", "P:exit", "Kept:deselect"}));
+    EXPECT_TRUE(system->get_currentSelectedGameObject() == nullptr);
+    EXPECT_FALSE(module->IsPointerOverObject(PointerInputModuleBase::LeftMouseId));
+    EXPECT_TRUE(module->LastPointer(PointerInputModuleBase::LeftMouseId) == nullptr) << "the records go";
 }
 } // namespace
 } // namespace UITests

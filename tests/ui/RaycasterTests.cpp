@@ -335,6 +335,20 @@ TEST_F(RaycasterTest, TheRegistryHoldsEachEnabledRaycasterOnce)
     EXPECT_EQ(entries(), 0);
     raycaster->set_enabled(true);
     EXPECT_EQ(entries(), 1);
+
+    // Its text form: the object, the camera, then the two priorities (the base's lowest).
+    const std::string text = Text(raycaster->ToString());
+    const size_t object = text.find("Cam\n");
+    const size_t sort = text.find("sortOrderPriority: -2147483648");
+    const size_t render = text.find("renderOrderPriority: -2147483648");
+    ASSERT_NE(object, std::string::npos) << text;
+    ASSERT_NE(sort, std::string::npos) << text;
+    ASSERT_NE(render, std::string::npos) << text;
+    const size_t cameraName = text.find("Cam\n", object + 1);
+    EXPECT_NE(cameraName, std::string::npos) << "the camera's name follows the object's";
+    EXPECT_LT(cameraName, sort);
+    EXPECT_LT(object, sort);
+    EXPECT_LT(sort, render);
 }
 
 TEST_F(RaycasterTest, RaysReachTheFarPlaneAlongTheViewAxis)

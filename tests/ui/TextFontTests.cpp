@@ -339,5 +339,24 @@ TEST_F(TextFontTest, TheTrackerHandlerIsRegisteredWhileAFontHasEnabledTexts)
     EXPECT_EQ(FontRebuildTracker::TrackedFontCount(), 0);
     EXPECT_EQ(Font::TextureRebuiltHandlers().Get(), nullptr);
 }
+
+TEST_F(TextFontTest, ThePreferredHeightMeasuresTheStoredTextAtTheRectangleWidth)
+{
+    Ref<Font> font = DynamicFont(16);
+    Ref<Canvas> doubled = NewCanvas("Doubled");
+    doubled->set_scaleFactor(2.0f);
+    Ref<TrackedText> wide = NewText("Wide", doubled->get_transform(), font, "Play the game again", 400.0f, 30.0f);
+    Ref<TrackedText> narrow = NewText("Narrow", doubled->get_transform(), font, "Play the game again", 40.0f, 30.0f);
+    for (const Ref<TrackedText>& text : {wide, narrow})
+    {
+        const float measured = text->get_layoutGenerator()->MeasureHeight(
+            Str("Play the game again"), text->BuildGenerationSettings(Vector2(text->PixelAdjustedRect().get_width(), 0.0f)));
+        ASSERT_GT(measured, 0.0f);
+        EXPECT_FLOAT_EQ(text->get_preferredHeight(), measured / 2.0f) << EngineTests::Text(text->get_name());
+    }
+    // Wrapped at the narrow width the words take more lines.
+    EXPECT_GT(narrow->get_preferredHeight(), 1.5f * wide->get_preferredHeight());
+    EXPECT_TRUE(ErrorLogs().empty());
+}
 } // namespace
 } // namespace UITests

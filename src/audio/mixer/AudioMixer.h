@@ -82,8 +82,9 @@ public:
     bool EnsureRuntime();
     // An exposed parameter's value until cleared (in the unit of the parameter it drives);
     // it takes effect at the next Update. Unknown names warn "Exposed name does not exist: %s".
-    bool SetFloat(const char* name, float value);
-    bool ClearFloat(const char* name);
+    // Overridable, like the hooks above, for a mixer kind that guards its parameters.
+    virtual bool SetFloat(const char* name, float value);
+    virtual bool ClearFloat(const char* name);
     void TransitionToSnapshot(const AudioMixerSnapshot& snapshot, float seconds);
     // The kit group sources play into for the group with this GUID: the mixer's muted group
     // while mute or solo silences it, null when no group has the GUID.

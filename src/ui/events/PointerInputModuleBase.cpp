@@ -318,7 +318,8 @@ void PointerInputModuleBase::DeselectIfPressElsewhere(Ref<GameObject> currentOve
 
 Ref<System::String> PointerInputModuleBase::ToString()
 {
-    std::string text = "module: " + GetClass()->fullName + "\n";
+    // The module, a blank line, then each pointer and its record.
+    std::string text = "module: " + GetClass()->fullName + "\n\n";
     for (const auto& entry : m_Pointers)
     {
         Ref<PointerEventInfo> record = entry.Value;

@@ -212,9 +212,20 @@ TEST_F(AudioEngineTest, TheSourcesMembersReachTheSource)
     EXPECT_EQ(native->GetAudioClip(), nullptr);
     EXPECT_EQ(source->get_clip().Get(), nullptr);
 
+    // A destroyed clip counts as null: setting it clears the clip, a one-shot of it does nothing.
+    ::AudioClip* gone = NewClip("gone.wav", 0.5);
+    Ref<TolvaEngine::AudioClip> goneClip = Wrapper<TolvaEngine::AudioClip>(gone);
+    source->set_clip(clip);
+    ASSERT_EQ(native->GetAudioClip(), tone);
+    DestroyObjectChecked(gone);
+    source->set_clip(goneClip);
+    EXPECT_EQ(native->GetAudioClip(), nullptr);
+    EXPECT_EQ(Catch([&] { source->PlayOneShot(goneClip, 1.0f); }).className, "");
+
     // A destroyed source raises, except for a one-shot of no clip.
     DestroyObjectChecked(native);
     EXPECT_EQ(Catch([&] { source->PlayOneShot(nullptr, 1.0f); }).className, "");
+    EXPECT_EQ(Catch([&] { source->PlayOneShot(goneClip, 1.0f); }).className, "") << "a destroyed clip on a destroyed source";
     EXPECT_EQ(Catch([&] { source->set_volume(1.0f); }).className, "System.NullReferenceException");
     EXPECT_EQ(Catch([&] { source->Play(0); }).className, "System.NullReferenceException");
     EXPECT_EQ(Catch([&] { source->PlayOneShot(clip, 1.0f); }).className, "System.NullReferenceException");

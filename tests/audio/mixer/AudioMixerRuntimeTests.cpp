@@ -230,6 +230,41 @@ TEST_F(MixerWorld, ExposedValuesBuildTheGraphAndAreHeardAfterTheNextUpdateUntilC
     EXPECT_EQ(log.Count("Mixer is not initialized"), 2u);
 }
 
+TEST_F(MixerWorld, ClearingEveryValueAndResettingReturnToTheStartSnapshot)
+{
+    AudioSource* direct = PlayInto(nullptr);
+    const float reference = Level();
+    ASSERT_GT(reference, 0.1f);
+    direct->Stop(true);
+
+    AudioMixer* mixer = Mixer("Options", FourGroups());
+    // Without a graph there is nothing to clear, and nothing is built for it.
+    mixer->ClearAllFloats();
+    EXPECT_EQ(mixer->GetRuntime(), nullptr);
+
+    ASSERT_TRUE(mixer->SetFloat("MasterVolume", -80.0f));
+    PlayInto(groups["Options"][0]);
+    EXPECT_EQ(Level(), 0.0f);
+    mixer->ClearAllFloats();
+    Level();
+    EXPECT_NEAR(Level(), reference, 0.02f * reference) << "the snapshot's value applies again";
+
+    // At the quiet snapshot with a value set: the reset clears the value and lands on the start
+    // snapshot at once, before any further update.
+    mixer->TransitionToSnapshot(*snapshots["Quiet"], 0.0f);
+    ASSERT_TRUE(mixer->SetFloat("MasterVolume", -6.0206f));
+    Level();
+    EXPECT_NEAR(Level(), 0.5f * reference, 0.02f * reference) << "the value wins over the quiet snapshot";
+    mixer->ResetToStartState();
+    const AudioMixerRuntime* runtime = mixer->GetRuntime();
+    ASSERT_NE(runtime, nullptr);
+    EXPECT_EQ(runtime->GetTargetSnapshot(), 0);
+    EXPECT_EQ(runtime->GetCurrentValue(0), 0.0f);
+    EXPECT_TRUE(std::isinf(runtime->GetExposedValue(0))) << "no exposed value is set";
+    Level();
+    EXPECT_NEAR(Level(), reference, 0.02f * reference);
+}
+
 TEST_F(MixerWorld, SoloSilencesSiblingsThroughTheMuteGroupAndReachesOtherMixersRoutedThere)
 {
     AudioMixerConstantDescription d = FourGroups();

@@ -235,6 +235,50 @@ TEST_F(SourceWorld, BadPitchesAndDisabledOrFilterlessPlaysAreRefusedWithTheirWar
     }
 }
 
+TEST_F(SourceWorld, AnAmbisonicClipOnASpatializedSourceWarnsAtEveryPlay)
+{
+    const std::string mayNot = "Playing an ambisonic audio clip on a spatialized audio source is not expected. "
+                               "Spatialization, distance attenuation, and SetSpatializerFloat script calls may not "
+                               "work as expected.";
+    const std::string willNot = "Playing an ambisonic audio clip on a spatialized audio source is not expected. "
+                                "Spatialization, distance attenuation, and SetSpatializerFloat script calls will not "
+                                "work as expected.";
+    AudioClip* clip = NewClip("ambisonic.wav");
+    clip->SetAmbisonic(true);
+    AudioSource* source = NewSource();
+    source->SetAudioClip(clip);
+    source->SetSpatialize(true);
+    struct Case
+    {
+        bool oneShot;
+        const std::string& expected;
+        const std::string& absent;
+    };
+    for (const Case& c : {Case{false, mayNot, willNot}, Case{true, willNot, mayNot}})
+    {
+        LogCapture log;
+        if (c.oneShot)
+            source->PlayOneShot(*clip, 1.0f);
+        else
+            source->Play(0.0);
+        EXPECT_EQ(log.Count(c.expected.c_str()), 1u) << c.oneShot;
+        EXPECT_EQ(log.Count(c.absent.c_str()), 0u) << c.oneShot;
+        EXPECT_TRUE(source->IsPlaying()) << "the clip plays all the same";
+    }
+    // Not spatialized, or not ambisonic: nothing to say.
+    AudioClip* plain = NewClip("plain.wav");
+    AudioSource* spatial = NewSource();
+    spatial->SetAudioClip(plain);
+    spatial->SetSpatialize(true);
+    source->SetSpatialize(false);
+    LogCapture log;
+    source->Play(0.0);
+    source->PlayOneShot(*clip, 1.0f);
+    spatial->Play(0.0);
+    spatial->PlayOneShot(*plain, 1.0f);
+    EXPECT_EQ(log.Count("Playing an ambisonic audio clip"), 0u);
+}
+
 TEST_F(SourceWorld, AScriptFilterPlaysAsTheMainChannelOfASourceWithoutClip)
 {
     GameObject* go = NewObject({"TestFilterBehaviour", "AudioSource"});
