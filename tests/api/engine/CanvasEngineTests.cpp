@@ -238,4 +238,23 @@ TEST_F(CanvasEngineTest, TheWillRenderNoticeReachesTheScriptsAndAnExceptionIsLog
     Canvas::remove_willRenderCanvases(raising);
     Canvas::remove_willRenderCanvases(counting);
 }
+
+// The UI library brackets its rebuilds and marks its events through the profiler calls; this
+// build has no profiler, so they reach the engine and leave the canvas, the log and the caller
+// untouched.
+TEST_F(CanvasEngineTest, TheProfilerCallsReachTheEngineAndChangeNothing)
+{
+    using TolvaEngine::UISystemProfilerApi;
+    UI::Canvas* canvas = NewCanvas("Canvas", UI::OverlayMode);
+    UI::UpdateAllCanvasBatches();
+    const auto flagsBefore = canvas->GetInstructionList().flags;
+    Ref<TolvaEngine::Object> marked = Wrap<TolvaEngine::Object>(canvas);
+    LogCapture log;
+    EXPECT_EQ(RaisedClass([] { UISystemProfilerApi::BeginSample(UISystemProfilerApi::SampleType::Layout); }), "");
+    EXPECT_EQ(RaisedClass([&] { UISystemProfilerApi::AddMarker(System::String::New("Button.onClick"), marked); }), "");
+    EXPECT_EQ(RaisedClass([] { UISystemProfilerApi::AddMarker(nullptr, nullptr); }), "");
+    EXPECT_EQ(RaisedClass([] { UISystemProfilerApi::EndSample(UISystemProfilerApi::SampleType::Layout); }), "");
+    EXPECT_TRUE(log.Lines().empty()) << log.Text();
+    EXPECT_EQ(canvas->GetInstructionList().flags, flagsBefore);
+}
 } // namespace EngineTests
