@@ -346,6 +346,31 @@ TEST(GameDescription, TheCartHasAPartToStepOnAndTheSpikesRiseWithAGroupSound)
     EXPECT_NE(AssetNamed(game, "AudioClip", sound), nullptr) << sound;
 }
 
+// Every weapon shot names its own collider: a shot that touches a pressed platform stops meeting
+// it through that collider, and a shot without one would fail there.
+TEST(GameDescription, EveryWeaponShotNamesItsOwnCollider)
+{
+    rapidjson::Document game;
+    std::string error;
+    ASSERT_TRUE(ExpandedGame(game, error)) << error;
+    int shots = 0;
+    for (const rapidjson::Value& prefab : game["prefabs"].GetArray())
+    {
+        const rapidjson::Value* shot = ScriptFields(&prefab, "WeaponShot Script");
+        if (shot == nullptr)
+            continue;
+        ++shots;
+        const std::string name = prefab["name"].GetString();
+        EXPECT_NE(ComponentFields(prefab, "BoxCollider2D"), nullptr) << name;
+        ASSERT_TRUE(shot->HasMember("ownCollider")) << name << " names no collider of its own";
+        const rapidjson::Value& own = (*shot)["ownCollider"];
+        ASSERT_TRUE(own.IsObject() && own.HasMember("component") && own.HasMember("of")) << name;
+        EXPECT_EQ(std::string(own["component"].GetString()), "BoxCollider2D") << name;
+        EXPECT_EQ(std::string(own["of"].GetString()), name) << name;
+    }
+    EXPECT_EQ(shots, 15);
+}
+
 // The value-changed handlers that the hub's and a level's scripts are written for are wired in
 // the data: a handler that nothing calls leaves its control doing nothing in play (the meter's
 // fill would keep one colour whatever the item's stat).

@@ -143,6 +143,10 @@ void PlayerController::PlaceShot(int32_t direction)
         return;
     if (mirrored)
         shot->get_transform()->set_localScale(Vector3(-1.0f, 1.0f, 1.0f));
+    // Every placed shot throws out its weapon's casing, launched or not.
+    shot->GetComponent<WeaponShot>()->EjectCasing();
+    if (IsGone(this) || shot == nullptr)
+        return;
     if (burstCooldown > 0.0f)
         return;
     shot->GetComponent<WeaponShot>()->Launch();

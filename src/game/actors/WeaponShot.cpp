@@ -51,6 +51,13 @@ float Frac(float value) { return value - std::floor(value); }
 
 bool WeaponShot::FacesLeft() { return get_transform()->get_rotation().y != 0.0f; }
 
+Ref<TolvaEngine::Rigidbody2D> WeaponShot::OwnBody()
+{
+    if (body == nullptr)
+        body = GetComponent<TolvaEngine::Rigidbody2D>();
+    return body;
+}
+
 void WeaponShot::SpawnAtPose(const Ref<GameObject>& prefab)
 {
     SpawnHere(this, prefab);
@@ -117,9 +124,7 @@ void WeaponShot::Start()
 void WeaponShot::Launch()
 {
     // The player launches a shot right after making it, before its Start has taken the body.
-    if (body == nullptr)
-        body = GetComponent<TolvaEngine::Rigidbody2D>();
-    if (body == nullptr)
+    if (OwnBody() == nullptr)
         return;
     const float forward =
         FacesLeft() ? Random::Range(-launchForwardMin, -launchForwardMax) : Random::Range(launchForwardMin, launchForwardMax);
@@ -218,7 +223,7 @@ void WeaponShot::EjectCasing()
         velocity = Vector2(forward, Random::Range(launchUpMin, launchUpMax));
     }
     else
-        velocity = body->get_velocity() * 0.5f;
+        velocity = OwnBody()->get_velocity() * 0.5f;
     shell->GetComponent<TolvaEngine::Rigidbody2D>()->set_velocity(velocity);
 }
 

@@ -144,6 +144,9 @@ public:
 
 private:
     bool FacesLeft();
+    // The own body, taken now when Start has not run yet (the player handles a shot the
+    // moment it is made).
+    cilnat::Ref<TolvaEngine::Rigidbody2D> OwnBody();
     void SpawnAtPose(const cilnat::Ref<TolvaEngine::GameObject>& prefab);
     void Expire();
     void Fly(float dt);

@@ -170,6 +170,30 @@ void PsLeft(PlayerControllerTest& t, bool sideShot)
     EXPECT_EQ(shot->get_transform()->get_localScale().x, sideShot ? -1.0f : 1.0f);
 }
 
+// A physical weapon's placed shot throws out its casing at once, forward by the shot's facing;
+// so does a shot placed during the burst cooldown, which is not launched. A lobbed shot's
+// casing takes half of the shot's own velocity, which is none yet at that moment.
+void PsCasing(PlayerControllerTest& t, bool coolingDown, bool lobbed = false)
+{
+    Ref<TolvaEngine::GameObject> casing = t.NewGameObject("Casing");
+    casing->AddComponent<TolvaEngine::Rigidbody2D>()->set_isKinematic(true);
+    Ref<PlayerController> p = PsArmed(t, [&](Game::WeaponShot& w) {
+        w.isPhysical = !lobbed;
+        w.isLobbed = lobbed;
+        w.casing = casing;
+    });
+    if (coolingDown)
+        p->burstCooldown = 1.0f;
+    Ref<TolvaEngine::GameObject> shot = PsFire(t, {kPsFireRightKey});
+    ASSERT_NE(shot.Get(), nullptr);
+    EXPECT_EQ(PsCopies("Casing(Clone)"), 1);
+    Ref<TolvaEngine::GameObject> thrown = TolvaEngine::GameObject::Find(Str("Casing(Clone)"));
+    ASSERT_NE(thrown.Get(), nullptr);
+    PsExpectAt(thrown, Vector3(kPsMuzzle.x + 2.0f, kPsMuzzle.y, kPsMuzzle.z));
+    EXPECT_NEAR(PsVelocity(thrown).x, lobbed ? 0.0f : kPsLaunchForward, 1e-5f);
+    EXPECT_NEAR(PsVelocity(thrown).y, lobbed ? 0.0f : kPsLaunchUp, 1e-5f);
+}
+
 void PsNotReady(PlayerControllerTest& t)
 {
     Ref<PlayerController> p = PsArmed(t);
@@ -283,6 +307,9 @@ const PcRow kShootingRows[] = {
     {"ARightShotAtTheRightOffsetWithThePlayersRotationIsLaunched", PsRight},
     {"ALeftShotTurnsThePlayerAndIsTurnedHalfway", [](PlayerControllerTest& t) { PsLeft(t, false); }},
     {"ALeftShotOfALaunchFlagIsTurnedSidewaysAndMirrored", [](PlayerControllerTest& t) { PsLeft(t, true); }},
+    {"APlacedShotThrowsOutItsWeaponsCasing", [](PlayerControllerTest& t) { PsCasing(t, false); }},
+    {"AShotPlacedDuringTheBurstCooldownThrowsOutItsCasingToo", [](PlayerControllerTest& t) { PsCasing(t, true); }},
+    {"ALobbedShotThrowsOutItsCasingBeforeItsOwnStart", [](PlayerControllerTest& t) { PsCasing(t, false, true); }},
     {"FiringWhileNotReadyTurnsAnimatesAndMixesButSpawnsNothing", PsNotReady},
     {"AShotDuringTheBurstCooldownIsPlacedButNotLaunched", PsCoolingDown},
     {"TheBurstCooldownIsTheDelayWithinTheJitter", PsJitter},

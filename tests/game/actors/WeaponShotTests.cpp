@@ -309,6 +309,85 @@ TEST_F(WeaponShotTest, LaunchFlightAndHitsByTheTable)
              EXPECT_EQ(foe->hitPoints, 1);
              EXPECT_FALSE(shot->isLive);
          }},
+        {"a charged shot released goes up with a sideways wobble, or sideways against its facing, and falls hard",
+         [](WeaponShot& s) { s.isCharged = true; },
+         [](WeaponShotTest& w, Ref<WeaponShot> shot) {
+             EXPECT_TRUE(shot->isPhysical) << "charging holds it as a physical shot";
+             // 6 x 0.7 s lies where the sine is negative, so the upward release turns left.
+             w.SetTime(0.7f);
+             const float wobble = std::sin(6.0f * 0.7f);
+             ASSERT_LT(wobble, 0.0f);
+             shot->Release();
+             EXPECT_NEAR(shot->body->get_velocity().x, wobble * 50.0f, 1e-3f);
+             EXPECT_EQ(shot->body->get_velocity().y, 120.0f);
+             EXPECT_EQ(shot->get_transform()->get_localScale().x, -1.0f);
+             EXPECT_FALSE(shot->isPhysical);
+             EXPECT_FALSE(shot->isLobbed);
+             EXPECT_EQ(shot->body->get_gravityScale(), 20.0f);
+             ASSERT_FALSE(Logged(3).empty());
+             EXPECT_NEAR(std::stof(Logged(3).back()), wobble, 1e-5f);
+             // Sideways: against a facing that is not exactly 1, and lobbed from then on.
+             shot->sidewaysLaunch = shot->get_gameObject();
+             shot->Release();
+             EXPECT_NEAR(shot->body->get_velocity().x, -(wobble * 10.0f + 100.0f), 1e-3f);
+             EXPECT_EQ(shot->body->get_velocity().y, 120.0f);
+             EXPECT_TRUE(shot->isLobbed);
+             // A shot that is not charged only falls.
+             shot->isCharged = false;
+             shot->body->set_velocity(Vector2(3.0f, 4.0f));
+             shot->Release();
+             EXPECT_EQ(shot->body->get_velocity(), Vector2(3.0f, 4.0f));
+             EXPECT_EQ(shot->body->get_gravityScale(), 20.0f);
+         }},
+        {"a lobbed shot and an emitter land in their states and stay; the emitter at a fifth of the volume",
+         [](WeaponShot& s) { s.isLobbed = true; },
+         [](WeaponShotTest& w, Ref<WeaponShot> lobbed) {
+             lobbed->OnTriggerEnter2D(w.NewTagged("Floor", "Ground", Vector3(0, -10, 0)));
+             EXPECT_FALSE(lobbed->isLive);
+             EXPECT_FALSE(Simulated(lobbed->body));
+             EXPECT_EQ(StatesOf(lobbed->animator), std::vector<int32_t>{Hash("LobbedLanding")});
+             Ref<WeaponShot> emitter = w.NewShot([](WeaponShot& s) {
+                 s.isEmitter = true;
+                 s.shotSound = cilnat::NewObject<TolvaEngine::AudioClip>();
+             });
+             emitter->Start();
+             emitter->animator = NewAnimator();
+             const size_t before = OneShots().size();
+             emitter->OnTriggerEnter2D(w.NewTagged("Floor2", "Ground", Vector3(0, -10, 0)));
+             EXPECT_FALSE(emitter->isLive);
+             EXPECT_FALSE(Simulated(emitter->body));
+             EXPECT_EQ(StatesOf(emitter->animator), std::vector<int32_t>{Hash("EmitterLanding")});
+             ASSERT_EQ(OneShots().size(), before + 1);
+             EXPECT_EQ(OneShots().back().clip, emitter->shotSound.Get());
+             EXPECT_EQ(OneShots().back().volumeScale, 0.2f);
+             EXPECT_EQ(Clones("Impact"), 0);
+         }},
+        {"a live emitter stays put and emits each interval; once stopped and past its lifetime it asks for its end",
+         [](WeaponShot& s) {
+             s.isEmitter = true;
+             s.speed = 50.0f;
+             s.emissionInterval = 0.05f;
+             s.lifetime = 0.1f;
+         },
+         [](WeaponShotTest&, Ref<WeaponShot> shot) {
+             // Frames of 0.02 s: emissions at the first frame, then every third.
+             for (int frame = 0; frame < 4; ++frame)
+                 shot->Update();
+             EXPECT_EQ(Clones("Spark"), 2);
+             EXPECT_EQ(shot->get_transform()->get_position(), Vector3(0, 0, 0));
+             shot->isLive = false;
+             shot->age = 0.0f;
+             shot->Update();
+             EXPECT_FALSE(shot->IsInvoking(Str(Game::Text::kShotExpiryMethod)));
+             shot->age = 0.1f;
+             shot->hasHit = true;
+             shot->Update();
+             EXPECT_FALSE(shot->IsInvoking(Str(Game::Text::kShotExpiryMethod))) << "a shot that hit ends by its hit";
+             shot->hasHit = false;
+             shot->Update();
+             EXPECT_TRUE(shot->IsInvoking(Str(Game::Text::kShotExpiryMethod)));
+             EXPECT_EQ(Clones("Spark"), 2) << "a stopped emitter emits no more";
+         }},
         {"an ordinary shot landing leaves its impact and goes",
          [](WeaponShot& s) { s.damage = 2; },
          [](WeaponShotTest& w, Ref<WeaponShot> shot) {
