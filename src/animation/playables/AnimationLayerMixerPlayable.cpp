@@ -4,6 +4,7 @@
 #include <new>
 
 #include "animation/runtime/HumanPoseOperations.h"
+#include "animation/runtime/SkeletonPose.h"
 #include "animation/runtime/ValueArrayKernels.h"
 #include "core/memory/MemLabel.h"
 
@@ -28,8 +29,7 @@ AnimationLayerMixerPlayable::~AnimationLayerMixerPlayable()
 
 void AnimationLayerMixerPlayable::FreeSkeletonMask(Layer& layer)
 {
-    if (layer.m_SkeletonMask != nullptr)
-        GetAllocator().Deallocate(layer.m_SkeletonMask);
+    skeleton::DestroySkeletonMaskCopy(layer.m_SkeletonMask, GetAllocator());
     layer.m_SkeletonMask = nullptr;
 }
 
@@ -118,20 +118,8 @@ void AnimationLayerMixerPlayable::SetLayerMask(int32_t index, const HumanPoseMas
     FreeSkeletonMask(*layer);
     if (skeletonMask != nullptr)
     {
-        // One block: the record, then its elements.
         const uint32_t count = skeletonMask->m_Data.IsNull() ? 0 : skeletonMask->m_Count;
-        const size_t head = (sizeof(SkeletonMask) + 7) & ~size_t(7);
-        void* block = GetAllocator().Allocate(head + sizeof(SkeletonMaskElement) * size_t(count), 8);
-        if (block != nullptr)
-        {
-            SkeletonMask* copy = new (block) SkeletonMask();
-            SkeletonMaskElement* elements = reinterpret_cast<SkeletonMaskElement*>(static_cast<char*>(block) + head);
-            for (uint32_t k = 0; k < count; ++k)
-                new (&elements[k]) SkeletonMaskElement(skeletonMask->m_Data.Get()[k]);
-            copy->m_Count = count;
-            copy->m_Data.Set(count != 0 ? elements : nullptr);
-            layer->m_SkeletonMask = copy;
-        }
+        layer->m_SkeletonMask = skeleton::CreateSkeletonMaskCopy(count, skeletonMask->m_Data.Get(), GetAllocator());
     }
     SetLayoutChanged(true);
     if (AnimationPlayable* root = FindRootAnimationPlayable(this))

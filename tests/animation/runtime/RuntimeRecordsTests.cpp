@@ -5,6 +5,8 @@
 #include "animation/playables/ControllerPlayableTestSupport.h"
 #include "animation/runtime/RuntimeRecords.h"
 #include "animation/runtime/ValueArrayKernels.h"
+#include "core/memory/BaseAllocator.h"
+#include "core/memory/MemoryManager.h"
 
 using namespace kinetor;
 using namespace kinetor::animation;
@@ -162,5 +164,39 @@ TEST(RuntimeRecordsTest, AvatarRecordsWithAndWithoutHuman)
     }
     DestroyAvatarScratch(nullptr, allocator);
     DestroyAvatarResult(nullptr, allocator);
+}
+TEST(RuntimeRecordsTest, ControllerConstantShellReturnsItsArraysAndItself)
+{
+    BaseAllocator* label = GetMemoryManager().GetAllocatorForLabel(kMemAnimation);
+    const size_t before = label->GetAllocatedMemorySize();
+    memory::KinetorAllocator allocator(kMemAnimation);
+    // A constant built piece by piece; the caller has already freed what the arrays point to.
+    for (const uint32_t count : {0u, 1u, 3u})
+    {
+        SCOPED_TRACE(count);
+        ControllerConstant* constant = allocator.Construct<ControllerConstant>(8);
+        ASSERT_NE(constant, nullptr);
+        if (count > 0)
+        {
+            auto* layers = static_cast<OffsetPtr<LayerConstant>*>(allocator.Allocate(sizeof(OffsetPtr<LayerConstant>) * count, 8));
+            auto* machines = static_cast<OffsetPtr<StateMachineConstant>*>(allocator.Allocate(sizeof(OffsetPtr<StateMachineConstant>) * count, 8));
+            ASSERT_NE(layers, nullptr);
+            ASSERT_NE(machines, nullptr);
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                new (&layers[i]) OffsetPtr<LayerConstant>();
+                new (&machines[i]) OffsetPtr<StateMachineConstant>();
+            }
+            constant->m_LayerArray.Set(layers);
+            constant->m_LayerCount = count;
+            constant->m_StateMachineArray.Set(machines);
+            constant->m_StateMachineCount = count;
+        }
+        EXPECT_GT(label->GetAllocatedMemorySize(), before);
+        DestroyControllerConstantShell(constant, allocator);
+        EXPECT_EQ(label->GetAllocatedMemorySize(), before) << "the arrays and the record are returned";
+    }
+    DestroyControllerConstantShell(nullptr, allocator);
+    EXPECT_EQ(label->GetAllocatedMemorySize(), before);
 }
 } // namespace

@@ -272,6 +272,59 @@ TEST(ValueArrayKernels, CasesOfEachKernel)
              EXPECT_TRUE(Near(math::QuatNormalize(float4{1e-20f, 0, 0, 0}), kIdentity, 0));
              EXPECT_TRUE(Near(math::QuatNormalize(float4{NAN, 0, 0, 0}), kIdentity, 0));
          }},
+        {"float-only members do the float part alone; by-index mask kernels the three flags alone",
+         [](Kernels& k) {
+             auto defaults = k.Make(10, kIdentity, 10, 1), layer = k.Make(20, kAboutZ, 20, 7);
+             auto blended = k.Empty();
+             FloatValuesLayerBlend(*defaults.values, *layer.values, *layer.mask, false, *blended.values, *blended.mask, 0.3f);
+             EXPECT_FLOAT_EQ(blended.f(), 13.0f);
+             EXPECT_TRUE(blended.mask->m_FloatValues.Get()[0]);
+             EXPECT_EQ(blended.p().x, 0.0f);
+             EXPECT_FALSE(blended.mask->m_PositionValues.Get()[0]);
+             EXPECT_EQ(blended.i(), 0);
+             auto added = k.Make(1, kAboutX, 1, 3);
+             FloatValuesLayerBlend(*defaults.values, *layer.values, *layer.mask, true, *added.values, *added.mask, 0.5f);
+             EXPECT_FLOAT_EQ(added.f(), 11.0f);
+             EXPECT_TRUE(Near(added.q(), kAboutX, 0));
+
+             auto reference = k.Make(5, kAboutZ, 5, 5), out = k.Make(8, kAboutX, 8, 8);
+             FloatValuesSubtract(*reference.values, *reference.mask, *out.values);
+             EXPECT_FLOAT_EQ(out.f(), 3.0f);
+             EXPECT_EQ(out.p().x, 8.0f);
+             EXPECT_TRUE(Near(out.q(), kAboutX, 0));
+             FloatValuesAddDelta(*layer.values, *defaults.values, *layer.mask, *out.values, 0.5f);
+             EXPECT_FLOAT_EQ(out.f(), 8.0f);
+             EXPECT_EQ(out.p().x, 8.0f);
+
+             auto copy = k.Make(2, kIdentity, 2, 2);
+             CopyFloatValues(*layer.values, *copy.values);
+             EXPECT_EQ(copy.f(), 20.0f);
+             EXPECT_EQ(copy.p().x, 2.0f);
+             ClearValueArrayMask(*layer.mask);
+             layer.values->m_FloatValues.Get()[0] = 30.0f;
+             CopyFloatValuesMasked(*layer.values, *copy.values, *layer.mask);
+             EXPECT_EQ(copy.f(), 20.0f) << "an unset flag copies nothing";
+             SetFloatMask(*layer.mask, true);
+             CopyFloatValuesMasked(*layer.values, *copy.values, *layer.mask);
+             EXPECT_EQ(copy.f(), 30.0f);
+             EXPECT_EQ(copy.p().x, 2.0f);
+
+             auto flags = k.Empty(), into = k.Empty();
+             const TransformIndices all{0, 0, 0}, none{-1, -1, -1};
+             SetTransformMask(none, *flags.mask, true);
+             EXPECT_FALSE(flags.mask->m_PositionValues.Get()[0]);
+             SetTransformMask(all, *flags.mask, true);
+             EXPECT_TRUE(flags.mask->m_PositionValues.Get()[0]);
+             EXPECT_TRUE(flags.mask->m_QuaternionValues.Get()[0]);
+             EXPECT_TRUE(flags.mask->m_ScaleValues.Get()[0]);
+             EXPECT_FALSE(flags.mask->m_FloatValues.Get()[0]);
+             EXPECT_FALSE(flags.mask->m_IntValues.Get()[0]);
+             flags.mask->m_FloatValues.Get()[0] = true;
+             CopyTransformMask(all, *flags.mask, *into.mask);
+             EXPECT_TRUE(into.mask->m_QuaternionValues.Get()[0]);
+             EXPECT_TRUE(into.mask->m_ScaleValues.Get()[0]);
+             EXPECT_FALSE(into.mask->m_FloatValues.Get()[0]);
+         }},
         {"masks set, combine and invert per kind; bools have none",
          [](Kernels& k) {
              auto a = k.Empty(), b = k.Empty();
