@@ -125,9 +125,11 @@ void SleepBox2DBody(b2Body& body) { body.SetAwake(false); }
 
 void WakeBox2DBody(b2Body& body)
 {
+    // Box2D's own wake restarts the sleep timer even of an awake body; an awake body here
+    // keeps counting towards sleep.
     if (body.GetType() == b2_staticBody)
         SleepBox2DBody(body);
-    else
+    else if (!body.IsAwake())
         body.SetAwake(true);
 }
 

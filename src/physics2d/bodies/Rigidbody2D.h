@@ -178,7 +178,8 @@ Rigidbody2D* FindRigidbody2DForCollider(GameObject* go, const Rigidbody2D* exclu
 
 // Box2D's body type for a stored body type: 0 dynamic, 1 kinematic, anything else static.
 int ToBox2DBodyType(int32_t bodyType);
-// Wakes a Box2D body; a static one is put to sleep instead.
+// Wakes a Box2D body that sleeps (an awake one keeps its sleep timer); a static one is put to
+// sleep instead.
 void WakeBox2DBody(b2Body& body);
 // Outside a running game world, with auto simulation on, every contact of the world is
 // destroyed after a body or joint went away.

@@ -288,7 +288,7 @@ void PhysicsManager2D::SetGravity(float x, float y)
         return;
     for (b2Body* b = m_World->GetBodyList(); b != nullptr; b = b->GetNext())
         if (b->GetType() == b2_dynamicBody && b->GetGravityScale() != 0.0f)
-            b->SetAwake(true);
+            WakeBox2DBody(*b);
 }
 
 void PhysicsManager2D::DestroyAllContacts()

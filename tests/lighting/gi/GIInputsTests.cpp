@@ -15,6 +15,9 @@
 #include "lighting/lights/LightRegistry.h"
 #include "lighting/lights/SharedLightData.h"
 #include "lighting/settings/RenderSettings.h"
+#include "camera/camera/Camera.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "shaders/material/Material.h"
 #include "shaders/runtime/RuntimeShader.h"
@@ -277,6 +280,44 @@ TEST_F(GILights, OnlyLiveRealtimeLightsAreCollected)
     std::vector<SharedLightData*> collected;
     EXPECT_EQ(CollectRealtimeGILights(collected), 1);
     EXPECT_EQ(collected, std::vector<SharedLightData*>{&realtime});
+}
+
+// A light whose component is disabled, whose GameObject is inactive, or whose owner belongs to
+// a saved file takes no part; the same light with a live owner does.
+TEST_F(GILights, TheOwnerMustBeLiveEnabledAndActive)
+{
+    GameObject* owner = CreateGameObjectWithComponents("Lamp", true, {"Transform", "Camera"});
+    ASSERT_NE(owner, nullptr);
+    Camera& component = *owner->QueryComponent<Camera>();
+    SharedLightData& light = MakeLight(kLightPoint, 1.0f);
+    light.ownerInstanceID = component.GetInstanceID();
+    LightRegistry::Get().Add(light);
+    struct Case
+    {
+        bool active;
+        bool enabled;
+        bool persistent;
+        int32_t collected;
+    } cases[] = {
+        {true, true, false, 1},
+        {false, true, false, 0},
+        {true, false, false, 0},
+        {true, true, true, 0},
+        {true, true, false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "active " << c.active << " enabled " << c.enabled << " persistent " << c.persistent);
+        owner->SetActive(c.active);
+        component.SetEnabled(c.enabled);
+        component.SetIsPersistent(c.persistent);
+        std::vector<SharedLightData*> collected;
+        EXPECT_EQ(CollectRealtimeGILights(collected), c.collected);
+        EXPECT_EQ(int32_t(collected.size()), c.collected);
+    }
+    component.SetIsPersistent(false);
+    LightRegistry::Get().Clear();
+    DestroyObjectChecked(owner, true);
 }
 
 TEST_F(GILights, MovingADirectionalLightKeepsItsFingerprint)

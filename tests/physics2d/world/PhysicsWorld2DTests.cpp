@@ -293,6 +293,52 @@ TEST_F(PhysicsWorld2DTest, RecreateWorldIfEmptyKeepsANonEmptyWorld)
     EXPECT_FLOAT_EQ(manager->GetPhysics2DWorld()->GetGravity().y, -9.81f); // no settings: the default gravity
 }
 
+// A new gravity wakes the dynamic bodies it pulls on (a non-zero gravity scale), and only
+// them; zero gravity wakes nobody. An awake body keeps its sleep timer.
+TEST_F(PhysicsWorld2DTest, ANewGravityWakesOnlyTheDynamicBodiesItPulls)
+{
+    Rigidbody2D* dynamic = MakeBody(Vector3f(0.0f, 0.0f, 0.0f));
+    Rigidbody2D* weightless = MakeBody(Vector3f(2.0f, 0.0f, 0.0f));
+    weightless->SetGravityScale(0.0f);
+    Rigidbody2D* kinematic = MakeBody(Vector3f(4.0f, 0.0f, 0.0f), Rigidbody2D::kKinematic);
+    Rigidbody2D* fixed = MakeBody(Vector3f(6.0f, 0.0f, 0.0f), Rigidbody2D::kStatic);
+    const auto sleepAll = [&] {
+        for (Rigidbody2D* body : {dynamic, weightless, kinematic, fixed})
+            body->GetBody()->SetAwake(false);
+    };
+    struct Case
+    {
+        Vector2f gravity;
+        bool wakesDynamic;
+    } cases[] = {{Vector2f(0.0f, 0.0f), false}, {Vector2f(0.0f, -1.0f), true}, {Vector2f(3.0f, 0.0f), true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "gravity " << c.gravity.x << " " << c.gravity.y);
+        sleepAll();
+        manager->SetGravity(c.gravity.x, c.gravity.y);
+        EXPECT_FLOAT_EQ(manager->GetPhysics2DWorld()->GetGravity().y, c.gravity.y);
+        EXPECT_EQ(dynamic->GetBody()->IsAwake(), c.wakesDynamic);
+        EXPECT_FALSE(weightless->GetBody()->IsAwake());
+        EXPECT_FALSE(kinematic->GetBody()->IsAwake());
+        EXPECT_FALSE(fixed->GetBody()->IsAwake());
+    }
+
+    // A gravity too weak to move the body, set again before every step, lets it fall asleep
+    // after the time to sleep (0.5 s): the awake body's sleep timer runs on.
+    manager->SetGravity(0.0f, -1e-9f);
+    dynamic->GetBody()->SetAwake(true);
+    int asleepAfter = -1;
+    for (int i = 1; i <= 40 && asleepAfter < 0; ++i)
+    {
+        manager->SetGravity(0.0f, -1e-9f);
+        manager->Simulate(kStep);
+        if (!dynamic->GetBody()->IsAwake())
+            asleepAfter = i;
+    }
+    EXPECT_GE(asleepAfter, 25);
+    EXPECT_LE(asleepAfter, 27);
+}
+
 TEST_F(PhysicsWorld2DTest, DestroyingTheBodyRelinksChildrenAndDeactivationUnlists)
 {
     Rigidbody2D* top = MakeBody(Vector3f(0.0f, 0.0f, 0.0f));
