@@ -646,6 +646,27 @@ TEST_F(IMGUIEngineTest, PassEntryPointsOpenAndCloseTheOwnerLayout)
     EXPECT_EQ(m_Layout.calls, (std::vector<std::string>{"Begin 44", "Screen", "Select 44", "Begin 44", "FullArea", "Select 44"}));
 }
 
+// A layout pass that raises ends the pass end there: the owner's record is not selected again
+// and the exception reaches the engine, which then reports it.
+TEST_F(IMGUIEngineTest, AnExceptionInTheLayoutPassLeavesThePassEnd)
+{
+    struct RaisingLayout : RecordingOwnerLayout
+    {
+        void LayoutScreen() override
+        {
+            RecordingOwnerLayout::LayoutScreen();
+            cilnat::RaiseNew<System::InvalidOperationException>();
+        }
+    } layout;
+    SetGUIOwnerLayout(&layout);
+    Event::Internal_MakeMasterEventCurrent(0);
+    Native(Event::get_current()).type = kEventLayout;
+    GUIUtility::BeginGUI(0, 45, 1);
+    EXPECT_EQ(Catch([] { GUIUtility::EndGUI(1); }).className, "System.InvalidOperationException");
+    EXPECT_EQ(layout.calls, (std::vector<std::string>{"Begin 45", "Screen"}));
+    SetGUIOwnerLayout(&m_Layout);
+}
+
 TEST_F(IMGUIEngineTest, ExitExceptionsAreRecognisedThroughInvocationWrappers)
 {
     using System::Reflection::TargetInvocationException;

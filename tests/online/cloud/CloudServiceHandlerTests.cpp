@@ -166,6 +166,59 @@ TEST_F(CloudTest, DownloadsCompareTheETagWithIfNoneMatch)
     EXPECT_EQ(requests[2].method, "POST");
 }
 
+// The REST client's handlers: a download reports half way until its length is known, then its
+// share of it, and once detached takes nothing and tells its downloader nothing; a body-less
+// upload answers a read with "no data" and counts as sent.
+TEST_F(CloudTest, RestHandlersReportProgressAndLetGoOnceDetached)
+{
+    struct CountingDownloader : RestDownloader
+    {
+        uint32_t OnData(const void*, uint32_t length) override
+        {
+            bytes += length;
+            return length;
+        }
+        void OnContentLength(uint64_t length) override { announced = length; }
+        uint64_t bytes = 0, announced = 0;
+    } downloader;
+    WebRequestDownloadHandler* download = WebRequestDownloadHandler::Create(&downloader);
+    const char chunk[25] = {};
+    EXPECT_EQ(download->GetProgress(), 0.5f);
+    EXPECT_EQ(download->ReceiveData(chunk, 25), 25u);
+    EXPECT_EQ(download->GetProgress(), 0.5f);
+    download->ReceiveContentLength(100);
+    EXPECT_EQ(downloader.announced, 100u);
+    EXPECT_FLOAT_EQ(download->GetProgress(), 0.25f);
+    EXPECT_EQ(download->GetDataLength(), 25u);
+    download->Detach();
+    EXPECT_EQ(download->ReceiveData(chunk, 25), 0u);
+    download->OnAbort();
+    download->CompleteContent();
+    EXPECT_EQ(downloader.bytes, 25u);
+    EXPECT_FALSE(downloader.IsDone());
+    EXPECT_EQ(download->GetProgress(), 1.0f);
+    download->Release();
+
+    char buffer[8];
+    WebRequestUploadHandler* empty = WebRequestUploadHandler::Create("ignored", 0);
+    EXPECT_EQ(empty->Read(buffer, 1, sizeof(buffer)), 0xFFFFFFFFu);
+    EXPECT_EQ(empty->GetProgress(), 1.0f);
+    uint64_t pending = 1;
+    EXPECT_EQ(empty->GetPendingData(pending), nullptr);
+    EXPECT_EQ(pending, 0u);
+    empty->Release();
+
+    WebRequestUploadHandler* body = WebRequestUploadHandler::Create("abcd", 4);
+    EXPECT_EQ(body->Read(buffer, 1, 3), 3u);
+    EXPECT_FLOAT_EQ(body->GetProgress(), 0.75f);
+    EXPECT_EQ(body->GetRemaining(), 1u);
+    EXPECT_EQ(body->Read(buffer, 1, sizeof(buffer)), 1u);
+    EXPECT_EQ(body->Read(buffer, 1, sizeof(buffer)), 0u);
+    body->Rewind();
+    EXPECT_EQ(body->GetPosition(), 0u);
+    body->Release();
+}
+
 TEST_F(CloudTest, RestClientReportsARefusedGetAsFailed)
 {
     LoopbackHTTPServer server([](const LoopbackHTTPServer::Request&) {
