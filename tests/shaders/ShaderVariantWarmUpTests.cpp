@@ -31,6 +31,20 @@ protected:
     }
     size_t Draws() { return Device().CountCalls("DynamicVBO::DrawChunk"); }
     size_t Applied() { return Device().CountCalls("AddSetPassCallStat"); }
+    // Warms the instanced variant of the shader's first pass once, so that its programs
+    // exist, gives its vertex program these parameters and clears the recorded calls; the
+    // next warm-up of the variant then draws with them.
+    void GiveTheInstancedVertexProgram(Shader& shader, const GpuProgramParamSet& params)
+    {
+        ShaderVariantSet first;
+        first.AddVariant(shader.GetInstanceID(), MakeKeywordSet({"INSTANCING_ON"}), kPassAlways);
+        first.WarmUp();
+        ShaderProgram* program = shader.GetRuntimeShader()->GetActiveSubShader().GetPass(0).GetState().GetProgram(kShaderVertex);
+        ASSERT_NE(program, nullptr);
+        ASSERT_GT(program->GetVariantCount(), 0);
+        program->GetVariantAt(0)->GetParams() = params;
+        Device().ClearCalls();
+    }
 };
 
 class NullDeviceWarmUpTest : public WarmUpTest
@@ -127,23 +141,15 @@ TEST_F(WarmUpTest, AnInstancedVariantDrawsBatchesOfThirtyTwoMoreUpToTheBatchSize
     pass.SetHasInstancingVariant(true);
     const bool hadInstancing = GetGraphicsCaps().hasInstancing;
     GetGraphicsCaps().hasInstancing = true;
-    // The first warm-up makes the programs; their vertex program then gets an instancing
-    // buffer whose array holds 100 instances.
-    ShaderVariantSet first;
-    first.AddVariant(shader->GetInstanceID(), MakeKeywordSet({"INSTANCING_ON"}), kPassAlways);
-    first.WarmUp();
-    ShaderProgram* program = pass.GetState().GetProgram(kShaderVertex);
-    ASSERT_NE(program, nullptr);
-    ASSERT_GT(program->GetVariantCount(), 0);
+    // The vertex program gets an instancing buffer whose array holds 100 instances.
     GpuProgramParamSet params;
     const int32_t cb = params.AddConstantBuffer("TolvaInstancing_PerDraw0", 6400, 0, kConstantBufferInstancing);
     params.AddVectorParam("_Tint", 0, 100, kShaderParamFloat, 4, cb, -1, nullptr);
     params.SealParameters();
-    program->GetVariantAt(0)->GetParams() = params;
+    GiveTheInstancedVertexProgram(*shader, params);
 
     ShaderVariantSet set;
     set.AddVariant(shader->GetInstanceID(), MakeKeywordSet({"INSTANCING_ON"}), kPassAlways);
-    Device().ClearCalls();
     set.WarmUp();
     EXPECT_EQ(Draws(), 4u);
     std::vector<std::string> counts;
@@ -173,23 +179,16 @@ TEST_F(WarmUpTest, ARuntimeSizedInstancedVariantUploadsOneInstanceOfDefaultsBefo
     GetGraphicsCaps().maxConstantBufferSize = 65536;
     InitInstancingCaps();
     ASSERT_TRUE(HasRuntimeSizedArraysRounded());
-    ShaderVariantSet first;
-    first.AddVariant(shader->GetInstanceID(), MakeKeywordSet({"INSTANCING_ON"}), kPassAlways);
-    first.WarmUp();
-    ShaderProgram* program = pass.GetState().GetProgram(kShaderVertex);
-    ASSERT_NE(program, nullptr);
-    ASSERT_GT(program->GetVariantCount(), 0);
     // One struct array of two elements: the arrays are sized when drawn.
     GpuProgramParamSet params;
     const int32_t cb = params.AddConstantBuffer("TolvaInstancing_PerDraw0", 160, 0, kConstantBufferInstancing);
     const int32_t props = params.AddStructParam("props", 0, 80, 2, cb);
     params.AddVectorParam("_Tint", 0, 0, kShaderParamFloat, 4, cb, props, nullptr);
     params.SealParameters();
-    program->GetVariantAt(0)->GetParams() = params;
+    GiveTheInstancedVertexProgram(*shader, params);
 
     ShaderVariantSet set;
     set.AddVariant(shader->GetInstanceID(), MakeKeywordSet({"INSTANCING_ON"}), kPassAlways);
-    Device().ClearCalls();
     set.WarmUp();
     ASSERT_EQ(Device().GetConstantBufferUploads().size(), 1u);
     const std::vector<uint8_t>& defaults = Device().GetConstantBufferUploads()[0].bytes;
