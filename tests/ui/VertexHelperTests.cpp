@@ -103,8 +103,11 @@ TEST_F(VertexHelperTest, QuadsAndStreamConversionsCountAsStated)
     EXPECT_EQ(helper->get_vertexCount(), 6);
     EXPECT_EQ(Indices(helper), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
 
-    // A vertex stream of 4 with 6 indices over 3 indices: 4 vertices, 9 indices.
+    // A vertex stream of 4 with 6 indices over 7 vertices and 3 indices: the vertices are
+    // replaced (4), the indices kept and appended to (9).
     helper->Clear();
+    for (int i = 0; i < 7; ++i)
+        helper->AddVertex(Vertex(float(i), 3.0f));
     helper->AddTriangle(0, 1, 2);
     auto four = ListOf<UIVertex>::New();
     auto indices = ListOf<int32_t>::New();
@@ -117,6 +120,16 @@ TEST_F(VertexHelperTest, QuadsAndStreamConversionsCountAsStated)
     EXPECT_EQ(helper->get_indexCount(), 9);
     helper->AddVertexStream(nullptr, nullptr);
     EXPECT_EQ(helper->get_indexCount(), 9);
+    UIVertex first{};
+    helper->ReadVertex(first, 0);
+    EXPECT_FLOAT_EQ(first.position.y, 2.0f);
+
+    // A quad of two records adds those two, then fails on the third; no triangle is added.
+    helper->Clear();
+    EXPECT_EQ(EngineTests::Catch([&] { helper->AddQuad(cilnat::Array<UIVertex>::New(2)); }).className,
+              "System.IndexOutOfRangeException");
+    EXPECT_EQ(helper->get_vertexCount(), 2);
+    EXPECT_EQ(helper->get_indexCount(), 0);
 }
 
 TEST_F(VertexHelperTest, MeshWritesStopAtTheVertexLimitAndReadBack)

@@ -173,6 +173,8 @@ public:
     // by handle). Null unbinds.
     RuntimeScene* GetCullingScene() const;
     void SetCullingScene(const RuntimeScene* scene);
+    // The mask the camera culls and renders with: its culling scene's, else the default one.
+    uint64_t GetSceneCullingMask() const;
     // The stereo device's eye separation while it is active, else the camera's own.
     float GetStereoSeparation() const;
     float GetStereoConvergence() const { return m_StereoConvergence; }

@@ -145,14 +145,19 @@ RuntimeScene* Camera::GetCullingScene() const
 
 void Camera::SetCullingScene(const RuntimeScene* scene) { m_CullingScene = scene != nullptr ? scene->GetHandle() : 0; }
 
+uint64_t Camera::GetSceneCullingMask() const
+{
+    const RuntimeScene* scene = GetCullingScene();
+    return scene != nullptr ? scene->GetSceneCullingMask() : CullingParameters::kDefaultSceneMask;
+}
+
 void Camera::PrepareCullingParameters(const CullingOptions& options, int32_t renderingPath, CullResults& results)
 {
     SceneCullingParameters& parameters = results.sceneCullingParameters;
     results.hasLights = false;
     results.hasShadowCastingMainLight = false;
     CalculateCullingParameters(parameters);
-    const RuntimeScene* cullingScene = GetCullingScene();
-    parameters.sceneMask = cullingScene != nullptr ? cullingScene->GetSceneCullingMask() : CullingParameters::kDefaultSceneMask;
+    parameters.sceneMask = GetSceneCullingMask();
     parameters.layerCullNormal = parameters.cullingPlanes[5].normal;
     parameters.occlusionData = nullptr;
     parameters.extraOcclusionData = options.extraOcclusionData;

@@ -126,5 +126,6 @@ bool Camera::ExtractCameraRenderingParams(CameraRenderingParams& params)
     for (int32_t eye = kCameraEyeLeft; eye <= kCameraEyeRight; ++eye)
         params.stereoWorldToClip[eye] = CalculateStereoViewProjectionMatrix(eye);
     params.cameraType = m_CameraType;
+    params.sceneCullingMask = GetSceneCullingMask();
     return true;
 }

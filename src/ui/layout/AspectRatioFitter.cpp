@@ -70,6 +70,7 @@ void AspectRatioFitter::ApplyAspect()
         return;
     m_Tracker.Clear();
     const float r = m_AspectRatio;
+    // A ratio of zero, below it or not finite would divide into infinite or NaN sizes.
     if (!(r > 0.0f) || !std::isfinite(r))
         return;
     Ref<RectTransform> rect = get_rectTransform();

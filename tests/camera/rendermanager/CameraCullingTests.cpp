@@ -183,8 +183,15 @@ TEST_F(CameraCulling, ACameraBoundToACullingSceneCullsWithThatScenesMask)
         EXPECT_TRUE(results.culled);
         return results.sceneCullingParameters.sceneMask;
     };
+    // The rendering snapshot carries the same mask.
+    auto maskOfSnapshot = [camera]() {
+        CameraRenderingParams params;
+        EXPECT_TRUE(camera->ExtractCameraRenderingParams(params));
+        return params.sceneCullingMask;
+    };
     EXPECT_EQ(camera->GetCullingScene(), nullptr);
     EXPECT_EQ(maskOfCulling(), CullingParameters::kDefaultSceneMask);
+    EXPECT_EQ(maskOfSnapshot(), CullingParameters::kDefaultSceneMask);
 
     RuntimeSceneManager& scenes = GetRuntimeSceneManager();
     RuntimeScene* kept = scenes.CreateScene();
@@ -193,10 +200,12 @@ TEST_F(CameraCulling, ACameraBoundToACullingSceneCullsWithThatScenesMask)
     camera->SetCullingScene(bound);
     EXPECT_EQ(camera->GetCullingScene(), bound);
     EXPECT_EQ(maskOfCulling(), 0x30u);
+    EXPECT_EQ(maskOfSnapshot(), 0x30u);
 
     ASSERT_TRUE(scenes.UnloadScene(bound));
     EXPECT_EQ(camera->GetCullingScene(), nullptr);
     EXPECT_EQ(maskOfCulling(), CullingParameters::kDefaultSceneMask);
+    EXPECT_EQ(maskOfSnapshot(), CullingParameters::kDefaultSceneMask);
 
     camera->SetCullingScene(kept);
     EXPECT_EQ(camera->GetCullingScene(), kept);
