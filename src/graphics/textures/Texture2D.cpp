@@ -522,7 +522,7 @@ void FillGPUSizeImages(const TextureImageSource& stored, const UploadImageDescri
             if (upload.data != nullptr)
                 ExtractTextureImage(level, GetUploadImageReference(upload, image, mip), kBlitBilinearScale, crunched, image);
             if (compressed && !crunched)
-                PadCompressedMip(level, GetUploadImageLevelData(padded, image, mip), std::max(padded.width >> mip, 1),
+                CopyPaddedMipBlocks(level, GetUploadImageLevelData(padded, image, mip), std::max(padded.width >> mip, 1),
                                     std::max(padded.height >> mip, 1), image);
             else
                 ExtractTextureImage(level, GetUploadImageReference(padded, image, mip), kBlitCopy, crunched, image);

@@ -116,8 +116,8 @@ bool ExtractTextureImage(const TextureImageSource& source, const ImageReference&
     return true;
 }
 
-void PadCompressedMip(const TextureImageSource& source, uint8_t* destination, int32_t destinationWidth, int32_t destinationHeight,
-                      int32_t imageIndex)
+void CopyPaddedMipBlocks(const TextureImageSource& source, uint8_t* destination, int32_t destinationWidth,
+                         int32_t destinationHeight, int32_t imageIndex)
 {
     if (source.data == nullptr || destination == nullptr || imageIndex < 0 || imageIndex >= std::max(source.imageCount, 1))
         return;

@@ -33,5 +33,5 @@ bool ExtractTextureImage(const TextureImageSource& source, const ImageReference&
 
 // Copies the compressed blocks of the level picked by the destination size into a larger
 // destination, zeroing the rest.
-void PadCompressedMip(const TextureImageSource& source, uint8_t* destination, int32_t destinationWidth, int32_t destinationHeight,
-                      int32_t imageIndex);
+void CopyPaddedMipBlocks(const TextureImageSource& source, uint8_t* destination, int32_t destinationWidth,
+                         int32_t destinationHeight, int32_t imageIndex);

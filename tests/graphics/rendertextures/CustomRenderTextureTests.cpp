@@ -481,4 +481,26 @@ TEST_F(CustomRenderTextureTest, TheUpdateHandsTheMaterialItsZonesAndTextureInfoB
     const Vector4f info = material->GetColor(GetPropertyID("_CustomRenderTextureInfo"));
     EXPECT_EQ(info.x, 32.0f);
     EXPECT_EQ(info.y, 16.0f);
+    EXPECT_EQ(material->GetColor(GetPropertyID("CustomRenderTextureParameters")), Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(material->GetTexture(GetPropertyID("_SelfTexture2D")), nullptr) << "one buffer: nothing to read back";
+
+    // Pixel space and a second buffer: the parameters say so and the texture reads itself.
+    CustomRenderTexture* mirror = MakeTexture("Mirror", 16, 16);
+    Material* mirrorMaterial = MakeUpdateMaterial();
+    mirror->SetMaterial(mirrorMaterial);
+    mirror->SetUpdateZoneSpace(kCustomRenderTextureZonePixel);
+    mirror->SetDoubleBuffered(true);
+    // A volume in normalised space: the last slice drawn is slice 3 of 4.
+    CustomRenderTexture* volume = MakeTexture("Fog", 8, 8);
+    volume->SetDimension(kTexDim3D);
+    volume->SetVolumeDepth(4);
+    Material* volumeMaterial = MakeUpdateMaterial();
+    volume->SetMaterial(volumeMaterial);
+    manager->Update(2, 0.0f, false);
+    ASSERT_EQ(mirror->GetUpdateCount(), 1u);
+    ASSERT_EQ(volume->GetUpdateCount(), 1u);
+    EXPECT_EQ(mirrorMaterial->GetColor(GetPropertyID("CustomRenderTextureParameters")), Vector4f(1.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(mirrorMaterial->GetTexture(GetPropertyID("_SelfTexture2D")), mirror);
+    EXPECT_EQ(volumeMaterial->GetColor(GetPropertyID("CustomRenderTextureParameters")), Vector4f(0.0f, 0.75f, 1.0f, 0.0f));
+    EXPECT_EQ(volumeMaterial->GetColor(GetPropertyID("_CustomRenderTextureInfo")), Vector4f(8.0f, 8.0f, 4.0f, 3.0f));
 }

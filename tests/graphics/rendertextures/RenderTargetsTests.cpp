@@ -88,6 +88,17 @@ TEST_F(RenderTextureFixture, SetupFlagsFollowTheFormulaOverAllSixBits)
     EXPECT_EQ(LastSetup(device).colorStoreAction[0], 3);
     RenderTexture::SetActive(texture);
     EXPECT_EQ(LastSetup(device).colorLoadAction[0], 0);
+    // Memoryless surfaces keep theirs for every later bind.
+    RenderSurfaceBase* color = texture->GetColorSurface();
+    const uint32_t plainFlags = color->flags;
+    color->flags |= kSurfaceMemoryless;
+    color->loadAction = 1;
+    color->storeAction = 3;
+    RenderTexture::SetActive(texture);
+    RenderTexture::SetActive(texture);
+    EXPECT_EQ(LastSetup(device).colorLoadAction[0], 1);
+    EXPECT_EQ(LastSetup(device).colorStoreAction[0], 3);
+    color->flags = plainFlags;
 }
 
 TEST_F(RenderTextureFixture, ViewportAndFlipFollowTheTarget)

@@ -320,3 +320,50 @@ TEST_F(SplashScreenTest, TheEngineLogoAloneOrListedTakesItsOwnRectangleAndAProje
     SetGameManagerByIndex(kScriptMapperIndex, nullptr);
     DestroySingleObject(mapper);
 }
+
+TEST_F(SplashScreenTest, TheBackgroundColourTakesTheContrastOverlayOfTheLogoStyle)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t logoStyle;
+        ColorRGBAf colour;
+        float opacity;
+        ColorRGBAf expected;
+    };
+    const Case cases[] = {
+        {"light logos darken a bright colour", 1, ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f), 0.5f, ColorRGBAf(0.75f, 0.375f, 0.1875f, 1.0f)},
+        {"dark logos lighten a dark colour", 0, ColorRGBAf(0.0f, 0.5f, 1.0f, 0.5f), 1.0f, ColorRGBAf(0.5f, 0.75f, 1.0f, 0.75f)},
+        {"no opacity leaves the colour", 1, ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f), 0.0f, ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f)},
+        {"light logos on a colour no brighter than a half", 1, ColorRGBAf(0.5f, 0.2f, 0.1f, 1.0f), 1.0f, ColorRGBAf(0.5f, 0.2f, 0.1f, 1.0f)},
+        {"dark logos on a colour no darker than a half", 0, ColorRGBAf(0.5f, 0.9f, 0.6f, 1.0f), 1.0f, ColorRGBAf(0.5f, 0.9f, 0.6f, 1.0f)},
+    };
+    ScriptMapper* mapper = UseGUITextureShader();
+    MakeEngineLogo();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetSplashScreen();
+        splash().m_Logos.clear();
+        splash().m_ShowLogo = false;
+        splash().m_LogoStyle = c.logoStyle;
+        splash().m_OverlayOpacity = c.opacity;
+        splash().m_BackgroundColor = c.colour;
+        AddLogo(nullptr, 2.0f);
+        clock.Set(10.0);
+        Device().ClearCalls();
+        DrawSplashScreen(0);
+        // Only the background is drawn; the device receives its colour halved.
+        const std::vector<uint8_t>& bytes = Device().GetLastReleasedChunkVertices();
+        ASSERT_GE(bytes.size(), sizeof(ImmediateVertexData));
+        ImmediateVertexData vertex;
+        std::memcpy(&vertex, bytes.data(), sizeof(vertex));
+        EXPECT_FLOAT_EQ(vertex.color.r, c.expected.r * 0.5f);
+        EXPECT_FLOAT_EQ(vertex.color.g, c.expected.g * 0.5f);
+        EXPECT_FLOAT_EQ(vertex.color.b, c.expected.b * 0.5f);
+        EXPECT_FLOAT_EQ(vertex.color.a, c.expected.a * 0.5f);
+    }
+    ResetSplashScreen();
+    SetGameManagerByIndex(kScriptMapperIndex, nullptr);
+    DestroySingleObject(mapper);
+}

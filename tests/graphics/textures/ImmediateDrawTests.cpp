@@ -4,6 +4,7 @@
 
 #include "core/math/Matrix4x4f.h"
 #include "gfx/caps/GraphicsCaps.h"
+#include "graphics/formats/TextureFormat.h"
 #include "graphics/textures/ImmediateDraws.h"
 #include "player/settings/PlayerSettings.h"
 #include "TextureTestDevice.h"
@@ -136,4 +137,18 @@ TEST_F(TextureFixture, TheWideGamutIsChosenOnlyWithDisplayAndDeviceSupport)
     }
     EXPECT_EQ(ChooseColorGamut(nullptr, 0), 0);
     SetColorGamutQueries(ColorGamutQueries());
+}
+
+TEST_F(TextureFixture, ATextureTellsTheDeviceOnlyANewName)
+{
+    Texture2D* texture = MakeTexture(4, 4, kTexFormatRGBA32, false);
+    ASSERT_TRUE(texture->GetTextureID().IsValid());
+    device.Forget();
+    texture->SetName("lava");
+    EXPECT_EQ(device.CountCalls("SetTextureName"), 1u);
+    texture->SetName("lava");
+    EXPECT_EQ(device.CountCalls("SetTextureName"), 1u) << "the same name again sends nothing";
+    texture->SetName("ice");
+    EXPECT_EQ(device.CountCalls("SetTextureName"), 2u);
+    EXPECT_STREQ(texture->GetName(), "ice");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "graphics/formats/GraphicsFormat.h"
 #include "graphics/formats/TextureFormat.h"
@@ -225,6 +226,28 @@ TEST_F(TextureArrayFixture, UploadsHandTheDeviceEveryElementAndDropUnreadableDat
     ASSERT_TRUE(compressed->InitStorage(8, 8, 1, kTexFormatDXT1, true));
     compressed->RebuildMipLevels();
     EXPECT_TRUE(log.Contains("Rebuilding mipmaps of compressed 2DArray textures is not supported"));
+
+    // A cube array rebuilds the chain of every face of every cube, the last one included.
+    CubemapArray* mipped = Make<CubemapArray>();
+    ASSERT_TRUE(mipped->InitCubemapArray(2, 2, 2, kTexFormatRGBA32, true));
+    const uint64_t faceSize = mipped->GetFaceSize();
+    uint8_t* lastFace = mipped->GetData() + 11 * faceSize;
+    for (int i = 0; i < 16; ++i)
+        lastFace[i] = uint8_t(i % 4 == 0 ? 40 + 4 * (i / 4) : 0);
+    device.Forget();
+    mipped->UploadCubemapArray(true);
+    ASSERT_EQ(device.cubeArrayUploads.size(), 1u);
+    EXPECT_EQ(device.cubeArrayUploads[0].desc.mipCount, 2);
+    // Reds 40, 44, 48 and 52 average to 46; the first face's level 1 stays the 0xFF it had.
+    EXPECT_EQ(lastFace[16], 46);
+    EXPECT_EQ(lastFace[17], 0);
+    EXPECT_EQ(mipped->GetData()[16], 0xFF);
+    CubemapArray* compressedCubes = Make<CubemapArray>();
+    ASSERT_TRUE(compressedCubes->InitCubemapArray(8, 8, 1, kTexFormatDXT1, true));
+    const std::vector<uint8_t> before(compressedCubes->GetData(), compressedCubes->GetData() + compressedCubes->GetDataSize());
+    compressedCubes->RebuildCubemapArrayMips();
+    EXPECT_TRUE(log.Contains("Rebuilding mipmaps of compressed CubemapArray textures is not supported"));
+    EXPECT_EQ(before, std::vector<uint8_t>(compressedCubes->GetData(), compressedCubes->GetData() + compressedCubes->GetDataSize()));
 }
 
 TEST_F(TextureArrayFixture, SerializedFormsConformAndRoundTrip)

@@ -6,6 +6,7 @@
 
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/formats/TextureImageSize.h"
+#include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/textures/Cubemap.h"
 #include "graphics/textures/Texture2DArray.h"
 #include "graphics/textures/Texture3D.h"
@@ -54,6 +55,15 @@ TEST_F(TextureCopyFixture, EveryShapeChecksItsArgumentsInOrder)
     Texture2DArray* small = MakeArray(4, 3, true);
     Texture2DArray* flat = MakeArray(8, 3, false);
     Texture2D* plain = MakeTexture(8, 8, kTexFormatRGBA32, true);
+    Texture2DArray* rgb = MakeArray(8, 3, false, kTexFormatRGB24);
+    RenderTexture* depth = Make<RenderTexture>();
+    depth->SetWidth(8);
+    depth->SetHeight(8);
+    depth->SetColorFormat(kRTFormatDepth);
+    RenderTexture* depthCopy = Make<RenderTexture>();
+    depthCopy->SetWidth(8);
+    depthCopy->SetHeight(8);
+    depthCopy->SetColorFormat(kRTFormatDepth);
     const CopyCase cases[] = {
         {"null source", [&] { return CopyTexture(nullptr, a); }, "Graphics.CopyTexture called with null source texture", ""},
         {"null destination", [&] { return CopyTexture(a, 0, nullptr, 0); }, "Graphics.CopyTexture called with null destination texture", ""},
@@ -87,6 +97,12 @@ TEST_F(TextureCopyFixture, EveryShapeChecksItsArgumentsInOrder)
         {"region past the destination mip", [&] { return CopyTexture(a, 0, 0, 0, 0, 4, 4, b, 0, 2, 0, 0); },
          "Graphics.CopyTexture called with region not fitting in destination element (dstX 0, dstY 0, srcWidth 4, srcHeight 4, dstMip 2)", ""},
         {"a region of width 0 reaches the device", [&] { return CopyTexture(a, 0, 0, 3, 3, 0, 2, b, 1, 0, 8, 6); }, "", "CopyTextureRegion"},
+        {"readable mips whose formats give different sizes", [&] { return CopyTexture(a, 0, 0, rgb, 0, 0); },
+         "Graphics.CopyTexture called with mismatching mip data sizes, perhaps formats are incompatible? (srcsize=256 dstsize=192)", ""},
+        {"part of a depth texture", [&] { return CopyTexture(depth, 0, 0, 0, 0, 4, 8, depthCopy, 0, 0, 0, 0); },
+         "Graphics.CopyTexture called with depth resource with region not fitting whole subresource", ""},
+        {"a whole depth mip goes as an element copy", [&] { return CopyTexture(depth, 0, 0, 0, 0, 8, 8, depthCopy, 0, 0, 0, 0); }, "",
+         "CopyTextureElement"},
     };
     for (const CopyCase& c : cases)
     {

@@ -77,11 +77,11 @@ TEST(TextureImageExtraction, CompressedLevelsDecodeWholeBlocksAndClip)
     // the top-left block, everything else is zeroed.
     source.format = kTexFormatETC_RGB4;
     std::vector<uint8_t> padded(32, 0xAB);
-    PadCompressedMip(source, padded.data(), 8, 8, 0);
+    CopyPaddedMipBlocks(source, padded.data(), 8, 8, 0);
     EXPECT_TRUE(std::equal(data.begin(), data.begin() + 8, padded.begin()));
     EXPECT_TRUE(std::all_of(padded.begin() + 8, padded.end(), [](uint8_t b) { return b == 0; }));
     std::vector<uint8_t> level1(8, 0xAB);
-    PadCompressedMip(source, level1.data(), 2, 2, 0);
+    CopyPaddedMipBlocks(source, level1.data(), 2, 2, 0);
     EXPECT_TRUE(std::equal(data.begin() + 8, data.begin() + 16, level1.begin())) << "a 2 x 2 destination takes level 1";
 }
 
