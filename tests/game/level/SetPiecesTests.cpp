@@ -46,6 +46,28 @@ protected:
         for (const char* tag : {"CartStop", "Lever"})
             GetTagManager()->RegisterTag(id++, tag);
     }
+    // An enemy at the position with a mover and a look that bursts into three pieces.
+    struct BurstingEnemy
+    {
+        Ref<Game::EnemyHealth> health;
+        Ref<Game::BulletMover> mover;
+        Ref<Game::DamageStageLook> look;
+    };
+    BurstingEnemy NewBurstingEnemy(void (*setUp)(Game::EnemyHealth&), const Vector3& position)
+    {
+        BurstingEnemy enemy;
+        enemy.health = NewEnemy(setUp);
+        Ref<GameObject> go = enemy.health->get_gameObject();
+        go->get_transform()->set_position(position);
+        go->SetActive(false);
+        enemy.mover = go->AddComponent<Game::BulletMover>();
+        enemy.look = go->AddComponent<Game::DamageStageLook>();
+        enemy.look->burstPieceA = NewGameObject("PieceA");
+        enemy.look->burstPieceB = NewGameObject("PieceB");
+        enemy.look->burstPieceC = NewGameObject("PieceC");
+        go->SetActive(true);
+        return enemy;
+    }
     // Shaders with engine objects behind them, to tell the flash from the normal look (this
     // world finds none by name), and a material of the normal one on the renderer.
     void GiveShaders(const Ref<TolvaEngine::Renderer>& renderer, Ref<TolvaEngine::Shader>& flash, Ref<TolvaEngine::Shader>& normal)
@@ -411,18 +433,9 @@ TEST_F(SetPieceTest, SmokeAppearsEveryFrameAtWholeOffsetsAroundTheEnemy)
 
 TEST_F(SetPieceTest, BurstingApartStopsTheMoverAndLeavesThreePiecesWhereTheEnemyStood)
 {
-    Ref<Game::EnemyHealth> health = NewEnemy([](Game::EnemyHealth& h) { h.hitPoints = 10; });
-    Ref<GameObject> go = health->get_gameObject();
-    go->get_transform()->set_position(Vector3(30.0f, 20.0f, 0.0f));
-    go->SetActive(false);
-    Ref<Game::BulletMover> mover = go->AddComponent<Game::BulletMover>();
-    Ref<Game::DamageStageLook> look = go->AddComponent<Game::DamageStageLook>();
-    look->burstPieceA = NewGameObject("PieceA");
-    look->burstPieceB = NewGameObject("PieceB");
-    look->burstPieceC = NewGameObject("PieceC");
-    go->SetActive(true);
-    look->BurstApart();
-    EXPECT_FALSE(mover->get_enabled());
+    const BurstingEnemy enemy = NewBurstingEnemy([](Game::EnemyHealth& h) { h.hitPoints = 10; }, Vector3(30.0f, 20.0f, 0.0f));
+    enemy.look->BurstApart();
+    EXPECT_FALSE(enemy.mover->get_enabled());
     for (const char* piece : {"PieceA(Clone)", "PieceB(Clone)", "PieceC(Clone)"})
     {
         Ref<GameObject> clone = GameObject::Find(Str(piece));
@@ -431,30 +444,23 @@ TEST_F(SetPieceTest, BurstingApartStopsTheMoverAndLeavesThreePiecesWhereTheEnemy
     }
 }
 
-// ---- Camera pull zone -------------------------------------------------------------------------
 // The enemy's health tells its own scripts of the death by name; the look answers that name
 // by bursting the enemy apart.
 TEST_F(SetPieceTest, TheEnemysDeathMessageBurstsItApart)
 {
-    Ref<Game::EnemyHealth> health = NewEnemy([](Game::EnemyHealth& h) { h.hitPoints = 2; });
-    Ref<GameObject> go = health->get_gameObject();
-    go->SetActive(false);
-    Ref<Game::BulletMover> mover = go->AddComponent<Game::BulletMover>();
-    Ref<Game::DamageStageLook> look = go->AddComponent<Game::DamageStageLook>();
-    look->burstPieceA = NewGameObject("PieceA");
-    look->burstPieceB = NewGameObject("PieceB");
-    look->burstPieceC = NewGameObject("PieceC");
-    go->SetActive(true);
-    health->TakeDamage(2);
+    const BurstingEnemy enemy = NewBurstingEnemy([](Game::EnemyHealth& h) { h.hitPoints = 2; }, Vector3(0.0f, 0.0f, 0.0f));
+    enemy.health->TakeDamage(2);
     const std::vector<std::string> told = Messages();
     EXPECT_NE(std::find(told.begin(), told.end(), Game::Text::kDeathMessage), told.end());
     // The message reaches the scripts' methods by name, as a by-name call does.
-    look->Invoke(Str(Game::Text::kDeathMessage), 0.0f);
+    enemy.look->Invoke(Str(Game::Text::kDeathMessage), 0.0f);
     Step();
-    EXPECT_FALSE(mover->get_enabled());
+    EXPECT_FALSE(enemy.mover->get_enabled());
     for (const char* piece : {"PieceA(Clone)", "PieceB(Clone)", "PieceC(Clone)"})
         EXPECT_NE(GameObject::Find(Str(piece)).Get(), nullptr) << piece;
 }
+
+// ---- Camera pull zone -------------------------------------------------------------------------
 
 TEST_F(SetPieceTest, ThePullZoneShiftsTheCameraFullyInsideHalfwayBetweenAndNotAtTheRim)
 {
