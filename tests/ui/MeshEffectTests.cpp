@@ -1,12 +1,34 @@
 // Mesh effects: a shadow's and an outline's copies, the alpha rule, the distance limit, the
 // marks of their setters, and local positions as the second uv set.
 #include "ImageTestWorld.h"
+#include "ui/core/ObjectPool.h"
 
 namespace UITests
 {
 namespace
 {
 using MeshEffectTests = ImageTest;
+
+// A shadow whose helper form can be made to fail, with the animation step reachable.
+class ProbeShadow : public Shadow
+{
+    CIL_CLASS(ProbeShadow, Shadow)
+public:
+    ProbeShadow() {}
+    CIL_OVERRIDE_METHOD(public, void, ModifyMesh, (Ref<VertexHelper> vh))
+    {
+        if (fail)
+            cilnat::RaiseNew<System::InvalidOperationException>("effect failed");
+        Shadow::ModifyMesh(vh);
+    }
+    using Shadow::ModifyMesh;
+    CIL_METHOD(public, void, AnimationApplied, ()) { OnDidApplyAnimationProperties(); }
+    bool fail = false;
+};
+
+const EngineTests::TestScripts gMeshEffectScripts([](cilnat::ImageBuilder& image) {
+    image.Class<ProbeShadow>("UITests", "ProbeShadow");
+});
 
 // One quad of the given vertex alpha into a fresh helper.
 Ref<VertexHelper> Quad(uint8_t alpha)
@@ -133,6 +155,38 @@ TEST_F(MeshEffectTests, AGraphicReplacedOnTheObjectIsFoundAgain)
     shadow->set_useGraphicAlpha(false);
     EXPECT_TRUE(second->VerticesDirty());
     EXPECT_TRUE(ErrorLogs().empty());
+}
+// The mesh form runs the helper form over the mesh's geometry and writes it back; a failure
+// passes on with the helper's streams returned to their pools. Enabling and an animation
+// step make the graphic regenerate.
+TEST_F(MeshEffectTests, TheMeshFormWritesBackAndReleasesItsHelper)
+{
+    Ref<Canvas> canvas = NewCanvas("Canvas");
+    Ref<TestImage> image = NewUI<TestImage>("Shadowed", canvas->get_transform());
+    Ref<ProbeShadow> shadow = Add<ProbeShadow>(Ref<Component>(image));
+    Ref<Mesh> mesh = cilnat::NewObject<Mesh>();
+    Quad(255)->WriteToMesh(mesh);
+    const int32_t positionsOut = ListPool<Vector3>::Pool()->activeCount();
+    shadow->ModifyMesh(mesh);
+    EXPECT_EQ(mesh->get_vertices()->Length(), 12);
+    EXPECT_EQ((*mesh->get_vertices())[0].x, 1.0f);
+    EXPECT_EQ((*mesh->get_vertices())[0].y, -1.0f);
+    EXPECT_EQ(ListPool<Vector3>::Pool()->activeCount(), positionsOut);
+
+    shadow->fail = true;
+    EXPECT_EQ(EngineTests::Catch([&] { shadow->ModifyMesh(mesh); }).className, "System.InvalidOperationException");
+    EXPECT_EQ(mesh->get_vertices()->Length(), 12);
+    EXPECT_EQ(ListPool<Vector3>::Pool()->activeCount(), positionsOut);
+    shadow->fail = false;
+
+    RunRebuild();
+    ASSERT_FALSE(image->VerticesDirty());
+    shadow->AnimationApplied();
+    EXPECT_TRUE(image->VerticesDirty());
+    shadow->set_enabled(false);
+    RunRebuild();
+    shadow->set_enabled(true);
+    EXPECT_TRUE(image->VerticesDirty());
 }
 } // namespace
 } // namespace UITests

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EventTestKit.h"
+#include "support/LogCapture.h"
 #include "api/objects/GameObject.h"
 #include "objects/delayedcall/DelayedCallManager.h"
 #include "ui/controls/Scrollbar.h"
@@ -229,6 +230,52 @@ TEST_F(ScrollbarTest, NavigationStepsAlongTheAxisAndLeavesAcrossIt)
     bar->HandleMove(Move(NavigationDirection::Up));
     EXPECT_FLOAT_EQ(bar->get_value(), 0.25f);
 }
+// Enabling finds the handle's current parent again, clamps silently and lays the handle out;
+// without a handle nothing is laid out and drags do nothing.
+TEST_F(ScrollbarTest, EnablingRefreshesTheTrackAndNoHandleDoesNothing)
+{
+    Ref<Scrollbar> bar = NewScrollbar();
+    bar->set_value(0.5f);
+    bar->set_enabled(false);
+    // While disabled the handle moves to a 100-long track.
+    Ref<RectTransform> shortTrack = NewRect("Short Track", bar->get_transform());
+    SetRectSize(shortTrack, 100.0f, 20.0f);
+    m_Handle->SetParent(shortTrack, false);
+    m_Handle->set_anchorMin(Vector2(0.0f, 0.0f));
+    m_Handle->set_anchorMax(Vector2(0.0f, 0.0f));
+    m_Values.clear();
+    bar->set_enabled(true);
+    EXPECT_TRUE(m_Values.empty());
+    EXPECT_NEAR(m_Handle->get_anchorMin().x, 0.4f, 1e-6f);
+    EXPECT_NEAR(m_Handle->get_anchorMax().x, 0.6f, 1e-6f);
+    // Grabbed at its centre (50 on the short track) and moved by 20 of the 80 it can travel.
+    const Vector3 from = shortTrack->TransformPoint(Vector3(50.0f, 10.0f, 0.0f));
+    const Vector3 to = shortTrack->TransformPoint(Vector3(70.0f, 10.0f, 0.0f));
+    Ref<PointerEventInfo> drag = Press(Vector2(from.x, from.y));
+    bar->HandleBeginDrag(drag);
+    drag->set_position(Vector2(to.x, to.y));
+    bar->HandleDrag(drag);
+    EXPECT_NEAR(bar->get_value(), 0.75f, 1e-5f);
+
+    Ref<Scrollbar> bare = NewScrollbar();
+    bare->set_handleRect(nullptr);
+    m_Values.clear();
+    bare->set_value(0.3f);
+    EXPECT_FLOAT_EQ(bare->get_value(), 0.3f);
+    LogCapture console;
+    Ref<PointerEventInfo> none = Press(ScreenAt(30.0f, 10.0f));
+    bare->HandleBeginDrag(none);
+    none->set_position(ScreenAt(150.0f, 10.0f));
+    bare->HandleDrag(none);
+    bare->HandlePointerDown(none);
+    FrameToEnd();
+    bare->HandlePointerUp(none);
+    EXPECT_FLOAT_EQ(bare->get_value(), 0.3f);
+    EXPECT_EQ(m_Values, std::vector<float>{0.3f});
+    EXPECT_TRUE(ErrorLogs().empty());
+    EXPECT_FALSE(console.Contains("Exception")) << console.Text();
+}
+
 TEST_F(ScrollbarTest, SetDirectionCarriesTheLayout)
 {
     Ref<Scrollbar> bar = NewScrollbar();

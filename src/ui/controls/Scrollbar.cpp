@@ -178,7 +178,9 @@ Ref<System::Collections::IEnumerator> Scrollbar::RepeatClicks(Ref<Scrollbar> scr
     {
         Ref<RectTransform> handle = scrollbar->m_HandleRect;
         Vector2 local;
-        if (!RectTransformUtility::RectangleContainsScreenPoint(handle, press->get_position(), press->get_enterCamera()) &&
+        // Without a handle there is nothing to page; the rectangle tests would raise on it.
+        if (Object::op_Implicit(handle) &&
+            !RectTransformUtility::RectangleContainsScreenPoint(handle, press->get_position(), press->get_enterCamera()) &&
             RectTransformUtility::ScreenPointToLocalPointInRectangle(handle, press->get_position(), press->get_pressCamera(), local))
         {
             const float along = local.get_Item(scrollbar->get_axis());

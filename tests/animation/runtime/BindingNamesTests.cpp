@@ -131,8 +131,21 @@ TEST(HandPoseOperations, NamesCopyAndFingerMuscles)
     EXPECT_STREQ("3 Stretched", human::GetFingerMuscleName(3));
 
     human::HandPose source, destination;
+    // Initialisation resets a used pose: identity grab, every float 0.
+    source.m_GrabX.t = math::float4{4, 5, 6, 0};
+    source.m_GrabX.q = math::float4{0, 1, 0, 0};
+    source.m_GrabX.s = math::float4{2, 2, 2, 0};
+    for (float& dof : source.m_DoFArray)
+        dof = 0.5f;
+    source.m_Override = source.m_CloseOpen = source.m_InOut = source.m_Grab = 0.5f;
     human::InitHandPose(source);
+    EXPECT_EQ(0.0f, source.m_GrabX.t.x);
+    EXPECT_EQ(0.0f, source.m_GrabX.q.y);
     EXPECT_EQ(1.0f, source.m_GrabX.q.w);
+    EXPECT_EQ(1.0f, source.m_GrabX.s.z);
+    for (float dof : source.m_DoFArray)
+        EXPECT_EQ(0.0f, dof);
+    EXPECT_EQ(0.0f, source.m_Override + source.m_CloseOpen + source.m_InOut + source.m_Grab);
     for (int32_t k = 0; k < human::kHandMuscleCount; ++k)
         source.m_DoFArray[k] = 0.05f * float(k);
     source.m_Grab = 4;
