@@ -471,6 +471,9 @@ public:
     // Two values the graphics device forwards to the device on its own thread
     // (GfxDevice::ForwardToVRDevice).
     virtual void ReceiveFromGfxDevice(int32_t first, int32_t second) { (void)first, (void)second; }
+    // The interface the device hands to native plug-ins that ask the VR plug-in interface for
+    // it; null: the device offers none.
+    virtual void* GetPluginInterface() { return nullptr; }
 };
 class ImmediateDrawMesh;
 struct Rectf;

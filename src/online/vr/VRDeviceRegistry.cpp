@@ -7,6 +7,7 @@
 
 #include "core/init/RuntimeInitializeAndCleanup.h"
 #include "core/memory/MemoryManager.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "online/transport/QnetTransport.h"
 #include "player/settings/BuildSettings.h"
 
@@ -112,7 +113,11 @@ void RegisterVRDevice(const void* descriptor)
     ++list.count;
 }
 
-void* GetVRDeviceInterface() { return nullptr; }
+void* GetVRDeviceInterface()
+{
+    IVRDevice* device = GetIVRDevice();
+    return device != nullptr ? device->GetPluginInterface() : nullptr;
+}
 
 size_t GetRegisteredVRDeviceCount() { return gDevices != nullptr ? gDevices->count : 0; }
 

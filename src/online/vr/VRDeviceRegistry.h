@@ -22,7 +22,7 @@ void CleanupVRDeviceRegistry();
 IVRDevicePluginInterface& GetVRDevicePluginInterface();
 
 void RegisterVRDevice(const void* descriptor);
-// Null: this player has no VR device.
+// The active VR device's interface for plug-ins; null without a VR device.
 void* GetVRDeviceInterface();
 size_t GetRegisteredVRDeviceCount();
 const uint8_t* GetRegisteredVRDevice(size_t index);

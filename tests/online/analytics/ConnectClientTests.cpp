@@ -9,6 +9,7 @@
 
 #include "../cloud/CloudTestSupport.h"
 #include "core/jobs/BackgroundWorker.h"
+#include "files/local/PlatformFolders.h"
 #include "objects/base/Object.h"
 #include "online/analytics/TolvaConnectClient.h"
 #include "online/analytics/TolvaConnectModule.h"
@@ -448,6 +449,26 @@ TEST_F(ConnectClientTest, InitModeOutsideTheRangeCountsAsZero)
         EXPECT_EQ(Client().GetInitMode(), mode == 2 ? 2 : 0) << mode;
         Service().SetSessionState(kSessionStopped);
     }
+}
+
+TEST_F(ConnectClientTest, WithoutAPersistentDataPathTheValuesLiveInThePreferences)
+{
+    // A root under a plain file cannot hold the documents folder: the persistent data path is empty.
+    const std::string blocker = m_Root + "/blocker";
+    std::ofstream(blocker) << "";
+    SetPlatformFoldersRoot(blocker.c_str());
+    m_Prefs.values[kPrefAnalyticsValues] = R"({"app_installed": true, "custom_event_time": 42})";
+    Service().SetSessionState(kSessionStarted);
+    const bool running = ReachState(kConnectRunning);
+    SetPlatformFoldersRoot("");
+    ASSERT_TRUE(running);
+    // Installed before, no versions stored: appUpdate with both versions.
+    EXPECT_EQ(Archived(), (Names{"appStart", "appUpdate", "deviceInfo"}));
+    const std::string saved = m_Prefs.values[kPrefAnalyticsValues];
+    EXPECT_NE(saved.find(R"("app_installed":true,"engine_ver":"2017.3.1f1","app_ver":"1.0","custom_event_time":42)"),
+              std::string::npos)
+        << saved;
+    EXPECT_FALSE(std::filesystem::exists(m_Root + "/persistent/Tolva/local./Analytics/values"));
 }
 
 TEST_F(ConnectClientTest, TheCachedConfigurationSteersTheClient)

@@ -5,6 +5,7 @@
 
 #include "objects/base/Object.h"
 #include "objects/managers/GameManager.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "core/init/RuntimeInitializeAndCleanup.h"
 #include "online/transport/QnetTransport.h"
 #include "online/transport/QnetTransportManager.h"
@@ -58,6 +59,29 @@ TEST_F(VRRegistryTest, OnlyEnabledDevicesAreKeptAndALaterSameNameReplacesTheEarl
     EXPECT_EQ(GetRegisteredVRDevice(1)[kVRDeviceDescriptorSize - 1], 4);
     EXPECT_EQ(table.GetVRDeviceInterface(), nullptr);
     EXPECT_EQ(GetRegisteredVRDevice(2), nullptr);
+}
+
+namespace
+{
+// A VR device module that hands plug-ins an interface of its own.
+class PluginVRDevice : public IVRDevice
+{
+public:
+    void* GetPluginInterface() override { return &token; }
+    int token = 0;
+};
+} // namespace
+
+TEST_F(VRRegistryTest, PluginsAskingForTheDeviceGetTheActiveDevicesInterface)
+{
+    IVRDevicePluginInterface& table = GetVRDevicePluginInterface();
+    EXPECT_EQ(table.GetVRDeviceInterface(), nullptr) << "no VR device";
+    PluginVRDevice device;
+    SetIVRDevice(&device);
+    void* handed = table.GetVRDeviceInterface();
+    SetIVRDevice(nullptr);
+    EXPECT_EQ(handed, &device.token);
+    EXPECT_EQ(table.GetVRDeviceInterface(), nullptr);
 }
 
 namespace
