@@ -312,7 +312,7 @@ private:
 };
 
 // The file transport read on its own: an empty file is announced and gives no data; a
-// handler that takes fewer bytes than offered stops the read at the next piece, for good.
+// handler that takes fewer bytes than offered stops the read at the next round, for good.
 TEST_F(FileTransportTest, TheFileTransportStopsWhereItsHandlerRefuses)
 {
     struct Row
