@@ -1,8 +1,10 @@
 #include "WebRequestTestSupport.h"
 
 #include "online/web/TolvaWebRequestTransport.h"
+#include "online/web/WebRequestMemory.h"
 #include "support/LogCapture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -287,6 +289,60 @@ TEST_F(FileTransportTest, PostAndMissingFilesFail)
     EXPECT_EQ(missing->GetState(), kWebRequestHTTPError);
     EXPECT_EQ(missing->GetResponseCode(), 404);
     missing->Release();
+}
+
+// Takes at most a set number of bytes per call and keeps what it was told.
+class CountingHandler : public DownloadHandler
+{
+public:
+    explicit CountingHandler(uint32_t accept) : m_Accept(accept) {}
+    uint32_t ReceiveData(const void*, uint32_t length) override
+    {
+        ++calls;
+        offered += length;
+        return std::min(length, m_Accept);
+    }
+    void ReceiveContentLength(uint64_t length) override { contentLength = int64_t(length); }
+    int calls = 0;
+    uint64_t offered = 0;
+    int64_t contentLength = -1;
+
+private:
+    uint32_t m_Accept;
+};
+
+// The file transport read on its own: an empty file is announced and gives no data; a
+// handler that takes fewer bytes than offered stops the read at the next round, for good.
+TEST_F(FileTransportTest, TheFileTransportStopsWhereItsHandlerRefuses)
+{
+    struct Row
+    {
+        size_t size;
+        uint32_t accept;
+        int32_t result;
+        int calls;
+        int32_t again;
+    } rows[] = {
+        {0, 0, kWebErrorOK, 0, kWebErrorOK},
+        {100000, UINT32_MAX, kWebErrorOK, 4, kWebErrorOK},
+        {100000, 100, kWebErrorAborted, 1, kWebErrorAborted},
+    };
+    int n = 0;
+    for (const Row& row : rows)
+    {
+        const std::string path = Make("r" + std::to_string(n++), std::string(row.size, 'z'));
+        CountingHandler* handler = TOLVA_NEW_WEB_REQUEST(CountingHandler)(row.accept);
+        TransportVFS transport;
+        TransportSendArgs args;
+        args.url = "file://" + path;
+        args.downloadHandler = handler;
+        EXPECT_EQ(transport.Send(args), row.result) << row.size << "/" << row.accept;
+        EXPECT_EQ(transport.GetResponseCode(), 200);
+        EXPECT_EQ(handler->contentLength, int64_t(row.size));
+        EXPECT_EQ(handler->calls, row.calls) << row.size << "/" << row.accept;
+        EXPECT_EQ(transport.Send(args), row.again) << row.size << "/" << row.accept;
+        handler->Release();
+    }
 }
 
 TEST_F(WebRequestTest, ChunkedUploadOfNoBytesSendsNoBody)

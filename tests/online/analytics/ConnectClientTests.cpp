@@ -512,6 +512,28 @@ TEST_F(ConnectClientTest, TheCachedConfigurationSteersTheClient)
     EXPECT_EQ(Client().GetCurrentInterval(), 3600);
 }
 
+// The configuration is asked for with the common header; the answer steers the client.
+TEST_F(ConnectClientTest, TheConfigurationIsRequestedWithTheCommonHeaderAndItsAnswerApplied)
+{
+    LoopbackHTTPServer server([](const LoopbackHTTPServer::Request&) {
+        return LoopbackHTTPServer::Plain(200, "OK", R"({"connect": {"session": {"grouping": {"max_num_in_group": 9}}}})");
+    });
+    m_Settings->m_TestConfigUrl = server.URL("/config").c_str();
+    Service().SetSessionState(kSessionStarted);
+    ASSERT_TRUE(ReachState(kConnectRunning));
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "/config");
+    const std::string* accept = requests[0].Header("Accept");
+    const std::string* type = requests[0].Header("Content-Type");
+    EXPECT_EQ(accept != nullptr ? *accept : "<none>", "*/*");
+    EXPECT_EQ(type != nullptr ? *type : "<none>", "application/json");
+    EXPECT_EQ(requests[0].body.rfind(R"({"common":{"appid":"local.","userid":)", 0), 0u) << requests[0].body;
+    EXPECT_NE(requests[0].body.find(R"("platform":"iPhonePlayer")"), std::string::npos) << requests[0].body;
+    EXPECT_EQ(requests[0].body.back(), '}');
+    EXPECT_EQ(Client().GetDispatchConfig().groupSize, 9);
+}
+
 TEST_F(ConnectClientTest, AnalyticsSwitchedOffParksTheClientAndDropsPendingEvents)
 {
     const std::string folder = m_Root + "/persistent/Tolva/local./Analytics";

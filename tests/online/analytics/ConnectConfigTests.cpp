@@ -213,3 +213,35 @@ TEST(ConnectEvents, GfxVersionLosesTheDriverTextOnlyFromPositionTwo)
     EXPECT_NE(hash, ComputeDeviceInfoHash("Linux 6", "1.0", "2017.3.1f1", true, "", ""));
     EXPECT_NE(hash, ComputeDeviceInfoHash("Linux 6", "1.0", "2017.3.1f1", false, "Visor", ""));
 }
+
+TEST(ConnectEvents, TheFullDeviceInfoWritesEveryMemberInItsOrder)
+{
+    DeviceInfoEvent info;
+    info.osVersion = "TestOS 1";
+    info.facts.vrDevices = {"Visor"};
+    info.facts.buildTags = {"beta"};
+    info.facts.screenWidth = 640;
+    info.facts.screenHeight = 480;
+    info.facts.installMode = 3;
+    rapidjson::Document document;
+    document.Parse(FieldsOf(info).c_str());
+    ASSERT_TRUE(document.IsObject());
+    std::vector<std::string> keys;
+    for (const auto& member : document.GetObject())
+        keys.emplace_back(member.name.GetString());
+    const std::vector<std::string> expected = {
+        "ts", "os_ver", "app_ver", "debug_build", "vr_devices", "build_tags", "ar_plugin_loaded", "device_info_hash", "make",
+        "model", "device_name", "cpu", "cpu_count", "cpu_freq", "ram", "vram", "screen", "dpi", "lang", "sensors", "flags",
+        "app_name", "app_install_mode", "app_install_store", "app_build_ver", "gfx_device_id", "gfx_device_vendor_id",
+        "gfx_name", "gfx_vendor", "gfx_ver", "gfx_driver", "gfx_shader", "gfx_api", "gfx_tex", "gfx_rt", "gfx_flags",
+        "max_texture_size", "copy_texture_support", "max_cubemap_size", "render_target_count"};
+    EXPECT_EQ(keys, expected);
+    EXPECT_STREQ(document["make"].GetString(), "iPhonePlayer");
+    EXPECT_STREQ(document["cpu"].GetString(), "UNKNOWN");
+    EXPECT_STREQ(document["screen"].GetString(), "640 x 480");
+    EXPECT_STREQ(document["app_install_mode"].GetString(), "adhoc");
+    EXPECT_EQ(document["cpu_freq"].GetUint(), 0u);
+    // Bits 1, 2 and 7 of "sensors" and 0x840 | 0xC0000000 of "flags" are always set.
+    EXPECT_EQ(document["sensors"].GetUint() & 0x86u, 0x86u);
+    EXPECT_EQ(document["flags"].GetUint() & 0xC0000840u, 0xC0000840u);
+}

@@ -151,6 +151,42 @@ TEST_F(DispatcherTest, ExpiredAndInvalidBlocksAreDeletedUnsent)
     EXPECT_EQ(HeaderOf(server.server.Requests()[1], "expired_session_dropped"), "0");
 }
 
+// A block's own "g" picks its body form: a line body to the second endpoint, or one raw
+// event to the URL after the bar.
+TEST_F(DispatcherTest, ABlocksOwnModeGivesItsBodyAndUrl)
+{
+    EventServer server;
+    struct Row
+    {
+        std::string key;
+        const char* target;
+        std::string body;
+        const char* count;
+    } rows[] = {
+        {"0", "/lines", "{\"common\":{\"common\":true}}\n" + EventText(1) + "\n" + EventText(3) + "\n", "2"},
+        {"3|" + server.server.URL("/raw"), "/raw", EventText(1), "1"},
+    };
+    CloudServiceHandler* handler = NewHandler();
+    config.eventsUrl = server.Url();
+    config.secondEventsUrl = server.server.URL("/lines");
+    ASSERT_TRUE(handler->ConfigureDataProducer("{\"common\":true}", 300, 60));
+    for (const Row& row : rows)
+    {
+        const size_t before = server.Count();
+        const std::string folder = ArchiveBlock(*handler, gWallClock - 10, EventText(1) + "\nnot json\n" + EventText(3) + "\n");
+        std::ofstream(folder + "/g") << row.key;
+        ASSERT_TRUE(handler->StartDispatcher(config, {}));
+        ASSERT_TRUE(Frames([&] { return server.Count() > before && Settled(*handler); })) << row.key;
+        const auto request = server.server.Requests()[before];
+        EXPECT_EQ(request.target, row.target) << row.key;
+        EXPECT_EQ(request.body, row.body) << row.key;
+        EXPECT_EQ(HeaderOf(request, "event_count"), row.count) << row.key;
+        EXPECT_EQ(HeaderOf(request, "Content-Type"), "application/json") << row.key;
+        handler->StopDispatcher();
+        handler->GetScheduler().WaitForQueuedJobs();
+    }
+}
+
 TEST_F(DispatcherTest, ClientErrorsDropTheBatchOtherFailuresKeepIt)
 {
     EventServer server;
