@@ -430,6 +430,20 @@ TEST(MasterServer, ARedirectMovesQueriesToTheNewMasterServer)
         {&world.host}));
     EXPECT_TRUE(other.Received(netpeer::ID_DATABASE_QUERY_REQUEST));
     EXPECT_TRUE(lister.msi.GetHostList().empty());
+
+    // A registered server moves its host updates: it leaves the old master server and
+    // registers its row with the new one.
+    world.now += 5.0;
+    world.msi.HandleMessage(FromMaster(world, redirect));
+    EXPECT_TRUE(log.Contains("Redirecting master server host updates to " + other.Address().ToString()));
+    EXPECT_TRUE(log.Contains("Changing facilitator location to"));
+    EXPECT_EQ(world.msi.GetMasterServerAddress(), other.Address());
+    ASSERT_TRUE(world.Pump([&] {
+        other.Pump();
+        return other.tables["tolva-test"].size() == 1;
+    }));
+    EXPECT_FALSE(world.host.manager.GetPeer().IsConnected(world.master.Address()));
+    EXPECT_EQ(other.tables["tolva-test"].at(0).cells.at("Game name"), DatabaseCell::String("Castle siege"));
 }
 
 TEST(MasterServer, UnreadableInterfaceListsReportNoAddress)
