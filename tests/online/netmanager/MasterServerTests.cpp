@@ -446,6 +446,28 @@ TEST(MasterServer, ARedirectMovesQueriesToTheNewMasterServer)
     EXPECT_EQ(other.tables["tolva-test"].at(0).cells.at("Game name"), DatabaseCell::String("Castle siege"));
 }
 
+// Quitting the application forgets the registration, the list and the settings, and shuts
+// the query peer down.
+TEST(MasterServer, QuittingResetsTheInterface)
+{
+    MasterWorld world;
+    ASSERT_TRUE(world.RegisterRunningServer());
+    world.msi.QueryHostList("tolva-test");
+    ASSERT_TRUE(world.Pump([&] { return world.msi.GetHostList().size() == 1; }));
+    world.msi.SetUpdateRate(3);
+    world.msi.SetDedicatedServer(true);
+    world.msi.NetworkOnApplicationQuit();
+    EXPECT_TRUE(world.msi.GetHostList().empty());
+    EXPECT_EQ(world.msi.GetMasterServerAddress(), (SystemAddress{0, 23466}));
+    EXPECT_EQ(world.msi.GetHostIdentifier(), -1);
+    EXPECT_FALSE(world.msi.IsRegistered());
+    EXPECT_FALSE(world.msi.IsConnectPending());
+    EXPECT_FALSE(world.msi.IsQueryPending());
+    EXPECT_EQ(world.msi.GetUpdateRate(), 10);
+    EXPECT_FALSE(world.msi.GetDedicatedServer());
+    EXPECT_FALSE(world.msi.GetQueryPeer().IsActive());
+}
+
 TEST(MasterServer, UnreadableInterfaceListsReportNoAddress)
 {
     InterfaceListCalls failing;
