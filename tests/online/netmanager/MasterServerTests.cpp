@@ -430,6 +430,42 @@ TEST(MasterServer, ARedirectMovesQueriesToTheNewMasterServer)
         {&world.host}));
     EXPECT_TRUE(other.Received(netpeer::ID_DATABASE_QUERY_REQUEST));
     EXPECT_TRUE(lister.msi.GetHostList().empty());
+
+    // A registered server moves its host updates: it leaves the old master server and
+    // registers its row with the new one.
+    world.now += 5.0;
+    world.msi.HandleMessage(FromMaster(world, redirect));
+    EXPECT_TRUE(log.Contains("Redirecting master server host updates to " + other.Address().ToString()));
+    EXPECT_TRUE(log.Contains("Changing facilitator location to"));
+    EXPECT_EQ(world.msi.GetMasterServerAddress(), other.Address());
+    ASSERT_TRUE(world.Pump([&] {
+        other.Pump();
+        return other.tables["tolva-test"].size() == 1;
+    }));
+    EXPECT_FALSE(world.host.manager.GetPeer().IsConnected(world.master.Address()));
+    EXPECT_EQ(other.tables["tolva-test"].at(0).cells.at("Game name"), DatabaseCell::String("Castle siege"));
+}
+
+// Quitting the application forgets the registration, the list and the settings, and shuts
+// the query peer down.
+TEST(MasterServer, QuittingResetsTheInterface)
+{
+    MasterWorld world;
+    ASSERT_TRUE(world.RegisterRunningServer());
+    world.msi.QueryHostList("tolva-test");
+    ASSERT_TRUE(world.Pump([&] { return world.msi.GetHostList().size() == 1; }));
+    world.msi.SetUpdateRate(3);
+    world.msi.SetDedicatedServer(true);
+    world.msi.NetworkOnApplicationQuit();
+    EXPECT_TRUE(world.msi.GetHostList().empty());
+    EXPECT_EQ(world.msi.GetMasterServerAddress(), (SystemAddress{0, 23466}));
+    EXPECT_EQ(world.msi.GetHostIdentifier(), -1);
+    EXPECT_FALSE(world.msi.IsRegistered());
+    EXPECT_FALSE(world.msi.IsConnectPending());
+    EXPECT_FALSE(world.msi.IsQueryPending());
+    EXPECT_EQ(world.msi.GetUpdateRate(), 10);
+    EXPECT_FALSE(world.msi.GetDedicatedServer());
+    EXPECT_FALSE(world.msi.GetQueryPeer().IsActive());
 }
 
 TEST(MasterServer, UnreadableInterfaceListsReportNoAddress)

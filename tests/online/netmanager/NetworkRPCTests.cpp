@@ -295,6 +295,19 @@ TEST(NetworkRPC, InstantiationClonesThePrefabAndAssignsTheViewIDsItCarries)
         return log.Contains("Network.Instantiate on the receiving client failed because the asset couldn't be found in the project") &&
                log.Contains("Received a malformed Network.Instantiate");
     }));
+
+    // A call in a group the server takes nothing of from the caller is neither run nor kept.
+    server.manager.SetDebugLevel(1);
+    server.manager.SetGroupEnabled(caller.manager.GetPlayerID(), 7, false, false);
+    netpeer::BitStream closed;
+    closed.WriteI32(7);
+    closed.WriteBitsFrom(call.GetData() + 4, call.GetNumberOfBitsUsed() - 32);
+    const size_t buffered = server.manager.GetRPCBuffer().size();
+    ASSERT_TRUE(caller.manager.GetPeer().RPC("__RPCNetworkInstantiate", &closed, netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED,
+                                             0, server.manager.GetOwnAddress(), false, nullptr));
+    EXPECT_TRUE(StepUntil({&server, &caller},
+                          [&] { return log.Contains("Network.Instantiate was ignored since the group of the network view is disabled."); }));
+    EXPECT_EQ(server.manager.GetRPCBuffer().size(), buffered);
     DestroyObjectChecked(clone, true);
 }
 

@@ -232,6 +232,51 @@ TEST(NetworkView, BatchOwnersAnswerForAllocatedAndSceneIDs)
     EXPECT_EQ(server.GetFreeCount(), 48);
 }
 
+// Scope and initial-state bits per scope index: growing past the end, answering for indices
+// never seen, and a new index putting every view in scope for it.
+TEST(NetworkView, ScopeBitsGrowAsEachOperationGives)
+{
+    LogCapture log;
+    NetSide side;
+    side.manager.SetDebugLevel(1);
+    TestObject s("S");
+    auto view = ObserveTransform(side, s, kSceneView);
+    ASSERT_EQ(side.manager.AllocateScopeIndex(), 0);
+    ASSERT_EQ(side.manager.AllocateScopeIndex(), 1);
+    EXPECT_TRUE(view->IsInScope(1));
+
+    view->SetInScope(1, false);
+    EXPECT_TRUE(log.Contains("Scope index 1 is now out of scope for SceneID: 1 Level Prefix: 0"));
+    EXPECT_FALSE(view->IsInScope(1));
+    // Growing leaves the new bits clear, apart from the one asked for.
+    view->SetInScope(5, true);
+    EXPECT_TRUE(log.Contains("New scope index 5 is now in scope for SceneID: 1 Level Prefix: 0"));
+    EXPECT_TRUE(view->IsInScope(5));
+    EXPECT_FALSE(view->IsInScope(3));
+    // An index beyond the set is in scope, and stays so; so do those passed over on the way.
+    EXPECT_TRUE(view->IsInScope(9));
+    view->SetInScope(9, false);
+    EXPECT_TRUE(log.Contains("Scope index 9 is now out of scope"));
+    EXPECT_FALSE(view->IsInScope(9));
+    EXPECT_TRUE(view->IsInScope(7));
+
+    // Clearing an initial-state bit beyond the set does nothing; setting one grows it.
+    view->SetInitialStateSent(7, false);
+    EXPECT_FALSE(log.Contains("Initial state being sent to index 7"));
+    EXPECT_FALSE(view->IsInitialStateSent(7));
+    view->SetInitialStateSent(7, true);
+    EXPECT_TRUE(log.Contains("Initial state being sent to index 7"));
+    EXPECT_TRUE(view->IsInitialStateSent(7));
+    EXPECT_FALSE(view->IsInitialStateSent(6));
+
+    // A newly allocated index puts the view in scope for it, whatever the bit held before.
+    view->SetInScope(2, false);
+    view->SetInScope(10, false);
+    ASSERT_EQ(side.manager.AllocateScopeIndex(), 2);
+    EXPECT_TRUE(view->IsInScope(2));
+    EXPECT_FALSE(view->IsInScope(10));
+}
+
 TEST(NetworkView, ClientsAskForANewBatchWhenTheirFreeIDsRunLow)
 {
     NetSide server, client;
@@ -243,6 +288,51 @@ TEST(NetworkView, ClientsAskForANewBatchWhenTheirFreeIDsRunLow)
     EXPECT_EQ(client.manager.GetViewIDAllocator().GetOwnBatches()[2], 3);
     EXPECT_EQ(server.manager.GetViewIDAllocator().FindOwner(170), client.manager.GetPlayerID());
     EXPECT_EQ(client.manager.GetViewIDAllocator().GetPendingRequests(), 0);
+}
+
+// The batch calls are taken only from their proper side: a request from a peer that is no
+// player, or a batch that is not a readable index from the server, is refused.
+TEST(NetworkView, BatchCallsThatCannotBeTakenAreRefused)
+{
+    LogCapture log;
+    NetSide server, client;
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, client, port));
+    const size_t batches = client.manager.GetViewIDAllocator().GetOwnBatches().size();
+    netpeer::NetPeer stranger;
+    ASSERT_TRUE(stranger.Startup(1, 0, "127.0.0.1"));
+    ASSERT_TRUE(stranger.Connect("127.0.0.1", port, ""));
+    ASSERT_TRUE(StepUntil({&server}, [&] {
+        stranger.Update();
+        return stranger.NumberOfConnections() == 1;
+    }));
+    const size_t owners = server.manager.GetViewIDAllocator().GetBatchOwners().size();
+    ASSERT_TRUE(stranger.RPC("__RPCRequestViewIDBatch", nullptr, netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED, 0,
+                             server.manager.GetOwnAddress(), false, nullptr));
+    EXPECT_TRUE(StepUntil({&server}, [&] { return log.Contains("Failed to send RPC batch to because he is not in the player list!"); }));
+    EXPECT_EQ(server.manager.GetViewIDAllocator().GetBatchOwners().size(), owners);
+
+    const SystemAddress clientAddress = server.manager.GetPlayers().at(0).address;
+    ASSERT_TRUE(server.manager.GetPeer().RPC("__RPCReceiveViewIDBatch", nullptr, netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED,
+                                             0, clientAddress, false, nullptr));
+    EXPECT_TRUE(StepUntil({&server, &client}, [&] { return log.Contains("Failed receiving RPC batch index"); }));
+    EXPECT_EQ(client.manager.GetViewIDAllocator().GetOwnBatches().size(), batches);
+}
+
+// A view observing a component that has no synchronisation says so when it packs.
+TEST(NetworkView, PackingAnObservedClassWithoutSynchronisationIsLogged)
+{
+    LogCapture log;
+    NetSide server, client;
+    server.manager.SetSendRate(1000.0f);
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, client, port));
+    TestObject s("S");
+    auto view = ObserveTransform(server, s, kSceneView, NetworkView::kUnreliable);
+    view->SetObserved(view->GetInstanceID());
+    EXPECT_TRUE(StepUntil({&server, &client}, [&] {
+        return log.Contains("Network View synchronization of  NetworkView is not supported. Pack the state manually from a script.");
+    }));
 }
 
 TEST(StatePacker, DeltaCostsAndPlainRoundTrips)
@@ -437,20 +527,35 @@ TEST(NetworkView, AClientRefusesStateItCannotTake)
         NetworkViewID id;
         int32_t observed; // 0: the object's Transform; -1: the view itself
         const char* line;
+        int32_t mode = NetworkView::kUnreliable;
+        uint8_t message = NetworkManager::ID_STATE_INITIAL;
+        int32_t closedGroup = -1; // a group the client takes nothing of from the server
     };
     const Case kCases[] = {
         {{0, 60, NetworkViewID::kAllocated}, 0, "State update for an object this players owns has been received. Packet was ignored."},
         {{0, 2, NetworkViewID::kScene}, 987654, "Receiving state for an object whose network view exists but the observed object no longer exists"},
         {{0, 3, NetworkViewID::kScene}, -1,
          "Network View synchronization error. Received packet but the observed class is not supported as a synchronization type"},
+        {{0, 4, NetworkViewID::kScene}, 0,
+         "Received state update for view ID SceneID: 4 Level Prefix: 0 but no initial state has ever been sent. Ignoring message.",
+         NetworkView::kReliableDeltaCompressed, NetworkManager::ID_STATE_UPDATE},
+        {{0, 5, NetworkViewID::kScene}, 0,
+         "Received state update for view 'SceneID: 5 Level Prefix: 0' and ignored it because the channel 3 is disabled.",
+         NetworkView::kUnreliable, NetworkManager::ID_STATE_INITIAL, 3},
     };
+    client.manager.SetDebugLevel(1);
     for (const Case& c : kCases)
     {
-        ViewHandle view = ObserveTransform(client, object, c.id, NetworkView::kUnreliable);
+        ViewHandle view = ObserveTransform(client, object, c.id, c.mode);
         if (c.observed != 0)
             view->SetObserved(c.observed == -1 ? view->GetInstanceID() : c.observed);
+        if (c.closedGroup >= 0)
+        {
+            view->SetGroup(c.closedGroup);
+            client.manager.SetGroupEnabled(0, c.closedGroup, false, false);
+        }
         netpeer::BitStream state;
-        state.WriteU8(NetworkManager::ID_STATE_INITIAL);
+        state.WriteU8(c.message);
         c.id.Write(state);
         for (float v : {99.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f})
             state.WriteF32(v);
