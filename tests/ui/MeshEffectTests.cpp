@@ -187,6 +187,7 @@ TEST_F(MeshEffectTests, TheMeshFormWritesBackAndReleasesItsHelper)
     RunRebuild();
     shadow->set_enabled(true);
     EXPECT_TRUE(image->VerticesDirty());
+    TolvaEngine::Object::DestroyImmediate(Ref<TolvaEngine::Object>(mesh));
 }
 } // namespace
 } // namespace UITests
