@@ -301,7 +301,7 @@ void SetMeshRenderNodeCallbacks(RenderNode& node, MeshRenderNodeData* record, co
     node.meshID = mesh.GetMeshID();
     node.batchKey = MakeMeshNodeBatchKey(node.GetBatchKeyWord(0), node.meshID);
     node.drawCallback = &DrawMeshRenderNode;
-    node.batchDrawCallback = &DrawMeshRenderNodes;
+    node.batchDrawCallback = &RenderBatchedRenderers;
     node.cleanupCallback = &CleanupMeshRenderNode;
 }
 
@@ -372,7 +372,7 @@ void DrawMeshRenderNode(const RenderNode* nodes, uint32_t nodeIndex, int32_t cha
                                       buffers.vertexDeclaration);
 }
 
-void DrawMeshRenderNodes(const RenderNode* nodes, const RenderNodeBatch& batch, int32_t channels)
+void RenderBatchedRenderers(const RenderNode* nodes, const RenderNodeBatch& batch, int32_t channels)
 {
     if (batch.count == 0 || !IsGfxDevice())
         return;

@@ -43,4 +43,4 @@ void PrepareMeshRenderNodesJob(RenderNodeJobContext& job, const SceneNode* sourc
 // block.
 void DrawMeshRenderNode(const RenderNode* nodes, uint32_t nodeIndex, int32_t channels, uint32_t subMesh);
 // Draws a run: instanced per mesh when the run carries an instancing state, else node by node.
-void DrawMeshRenderNodes(const RenderNode* nodes, const RenderNodeBatch& batch, int32_t channels);
+void RenderBatchedRenderers(const RenderNode* nodes, const RenderNodeBatch& batch, int32_t channels);

@@ -586,7 +586,7 @@ TEST_F(MeshRendererFixture, MeshNodesArePreparedWithTheirKeyAndDrawTheirSubMesh)
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_EQ(nodes[i].drawCallback, &DrawMeshRenderNode);
-        EXPECT_EQ(nodes[i].batchDrawCallback, &DrawMeshRenderNodes);
+        EXPECT_EQ(nodes[i].batchDrawCallback, &RenderBatchedRenderers);
         EXPECT_EQ(nodes[i].cleanupCallback, &CleanupMeshRenderNode);
         EXPECT_EQ(nodes[i].meshID, (i == 2 ? other : square).GetMeshID());
         ASSERT_NE(nodes[i].customData, nullptr);
@@ -621,7 +621,7 @@ TEST_F(MeshRendererFixture, MeshNodesArePreparedWithTheirKeyAndDrawTheirSubMesh)
     batch.count = 3;
     batch.flags.dynamicBatching = true;
     recording.ClearCalls();
-    DrawMeshRenderNodes(nodes, batch, kPositionColor);
+    RenderBatchedRenderers(nodes, batch, kPositionColor);
     EXPECT_EQ(DrawnRanges(recording), (std::vector<std::string>{quad, quad, RangeText(other.GetDrawRange(1, false))}));
     EXPECT_EQ(recording.CountCalls("SetWorldMatrixAndType"), 3u);
 
@@ -677,7 +677,7 @@ TEST_F(MeshRendererFixture, AnInstancedRunDrawsOneInstancedDrawPerMesh)
     batch.count = 3;
     batch.flags.instancing = &state;
     device.Get().ClearCalls();
-    DrawMeshRenderNodes(queue.GetNodes(), batch, kPositionColor);
+    RenderBatchedRenderers(queue.GetNodes(), batch, kPositionColor);
     EXPECT_EQ(DrawnRanges(device.Get()), (std::vector<std::string>{RangeText(square.GetDrawRange(0, false), 2),
                                                                     RangeText(other.GetDrawRange(1, false), 1)}));
     queue.Clear();
@@ -734,7 +734,7 @@ TEST_F(MeshRendererFixture, StaticBatchMembersOfOneMeshDrawTheirFollowingSubMesh
         batch.references = references;
         batch.count = 3;
         device.Get().ClearCalls();
-        DrawMeshRenderNodes(queue.GetNodes(), batch, kShaderChannelMaskVertex);
+        RenderBatchedRenderers(queue.GetNodes(), batch, kShaderChannelMaskVertex);
         EXPECT_EQ(DrawnRanges(device.Get()), c.expected) << c.name;
         queue.Clear();
     }
@@ -783,7 +783,7 @@ TEST_F(MeshRendererFixture, SmallMeshesOfARunAreDynamicallyBatchedIntoOneChunkIn
             batch.flags.dynamicBatching = c.dynamicBatching;
             GfxDeviceRecording& recording = device.Get();
             recording.ClearCalls();
-            DrawMeshRenderNodes(queue.GetNodes(), batch, kShaderChannelMaskVertex);
+            RenderBatchedRenderers(queue.GetNodes(), batch, kShaderChannelMaskVertex);
             recording.CompleteGeometryJobs();
             EXPECT_EQ(recording.CountCalls("DynamicVBO::DrawChunk"), c.chunkDraws) << c.name;
             EXPECT_EQ(recording.CountCalls("DrawBuffers"), c.bufferDraws) << c.name;
@@ -866,7 +866,7 @@ TEST_F(MeshRendererFixture, ChannelsTheBatchedMeshesLackAreWrittenIntoTheBatchTu
         {
             GfxDeviceRecording& recording = device.Get();
             recording.ClearCalls();
-            DrawMeshRenderNodes(queue.GetNodes(), batch, int32_t(c.shaderChannels));
+            RenderBatchedRenderers(queue.GetNodes(), batch, int32_t(c.shaderChannels));
             recording.CompleteGeometryJobs();
             ASSERT_EQ(recording.CountCalls("DynamicVBO::DrawChunk"), 1u) << c.name;
             const std::vector<uint8_t>& bytes = recording.GetLastReleasedChunkVertices();
