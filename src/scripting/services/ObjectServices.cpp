@@ -135,9 +135,11 @@ void DestroyImmediateChecked(Object* object, bool)
 
 void ResetAndAwakeScriptObject(Object& object, bool awake)
 {
+    const int32_t id = object.GetInstanceID();
     object.Reset();
+    // The script's own Reset runs here (outside the game world) and may destroy the object.
     object.ResetWithDefaults();
-    if (awake)
+    if (awake && IsObjectAlive(id, &object))
         object.AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
 }
 
