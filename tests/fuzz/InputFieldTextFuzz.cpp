@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                                                "TolvaEngine.UIModule.dll", ui::kUIImageName});
     manager->AwakeAfterLoad(kDidLoadFromDisk);
     ::GameObject* go = CreateGameObjectWithComponents("Field", true, {"RectTransform"});
-    ScriptingObjectPtr added = AddComponentFromScript(*go, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<FuzzField>().Object()));
+    ScriptingObjectPtr added = AddComponentWithType(*go, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<FuzzField>().Object()));
     gField = Ref<FuzzField>::FromObject(reinterpret_cast<System::Object*>(added));
     if (gField.Get() == nullptr)
         Fail("the field was not added");

@@ -53,7 +53,7 @@ template<class C>
 cilnat::Ref<C> AddScript(cilnat::Ref<TolvaEngine::GameObject> go)
 {
     auto* native = static_cast<::GameObject*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(go.Get())));
-    ScriptingObjectPtr added = AddComponentFromScript(*native, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<C>().Object()));
+    ScriptingObjectPtr added = AddComponentWithType(*native, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<C>().Object()));
     return cilnat::Ref<C>::FromObject(reinterpret_cast<System::Object*>(added));
 }
 } // namespace savekitworld

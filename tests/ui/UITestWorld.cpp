@@ -237,7 +237,7 @@ void UITest::SetRectSize(Ref<TolvaEngine::RectTransform> rect, float width, floa
 System::Object* UITest::AddScript(Ref<Component> on, System::Object* type)
 {
     ::GameObject& go = *static_cast<::GameObject*>(on->get_gameObject()->cachedPtr);
-    return reinterpret_cast<System::Object*>(AddComponentFromScript(go, reinterpret_cast<ScriptingObjectPtr>(type)));
+    return reinterpret_cast<System::Object*>(AddComponentWithType(go, reinterpret_cast<ScriptingObjectPtr>(type)));
 }
 
 void UITest::StepFrame()

@@ -100,7 +100,7 @@ bool EnlightenSceneMapping::FindTerrainChunks(int32_t terrainInstanceID, int32_t
     return false;
 }
 
-bool EnlightenSceneMapping::GetTerrainChunkTransform(int32_t terrainInstanceID, const Hash128& inputSystemHash,
+bool EnlightenSceneMapping::GetTerrainChunkScaleOffset(int32_t terrainInstanceID, const Hash128& inputSystemHash,
                                                        Vector4f& scaleOffset) const
 {
     int32_t first = 0, x = 0, y = 0;

@@ -80,7 +80,7 @@ public:
     void CollectProbeSetHashes(dynamic_array<Hash128>& out) const;
     bool FindTerrainChunks(int32_t terrainInstanceID, int32_t& firstSystem, int32_t& numChunksInX, int32_t& numChunksInY) const;
     // The chunk's place in the terrain as (scale x, scale y, offset x, offset y).
-    bool GetTerrainChunkTransform(int32_t terrainInstanceID, const Hash128& inputSystemHash, Vector4f& scaleOffset) const;
+    bool GetTerrainChunkScaleOffset(int32_t terrainInstanceID, const Hash128& inputSystemHash, Vector4f& scaleOffset) const;
     bool GetTerrainChunkCounts(const Hash128& inputSystemHash, int32_t& numChunksInX, int32_t& numChunksInY) const;
     int32_t FindSceneRange(int32_t sceneHandle) const;
 

@@ -28,7 +28,7 @@ constexpr int32_t kAtlasSlotCount = 3;
 constexpr int32_t kAtlasSlotRgbx = 2;
 
 // The system's record and its atlas, or false without either.
-bool FindSystemAtlas(const EnlightenSceneMapping& mapping, const Geo::GeoGuid& guid,
+bool FindSystemAndAtlas(const EnlightenSceneMapping& mapping, const Geo::GeoGuid& guid,
                      const EnlightenSystemInformation*& system, const EnlightenSystemAtlasInformation*& atlas)
 {
     system = mapping.FindSystem(HashFromGuid(guid));
@@ -53,7 +53,7 @@ int32_t EnlightenRuntimeManager::GetAtlasRowPitch(const Geo::GeoGuid& guid, int3
 {
     const EnlightenSystemInformation* system = nullptr;
     const EnlightenSystemAtlasInformation* atlas = nullptr;
-    if (!FindSystemAtlas(mapping, guid, system, atlas))
+    if (!FindSystemAndAtlas(mapping, guid, system, atlas))
         return 0;
     return GetRowBytesFromWidthAndFormat(atlas->atlasSize, SlotFormat(slot));
 }
@@ -63,7 +63,7 @@ uint8_t* EnlightenRuntimeManager::BindSystemToAtlas(const Geo::GeoGuid& guid, At
 {
     const EnlightenSystemInformation* system = nullptr;
     const EnlightenSystemAtlasInformation* atlas = nullptr;
-    if (!FindSystemAtlas(mapping, guid, system, atlas))
+    if (!FindSystemAndAtlas(mapping, guid, system, atlas))
     {
         bound.atlasBinding = nullptr;
         return nullptr;

@@ -160,7 +160,7 @@ bool FillRuntimeTexture32(EnlightenRuntimeManager& manager, CreateEnlightenRunti
                 const size_t index = size_t(first) + size_t(j);
                 Vector4f scaleOffset;
                 if (terrain == nullptr || index >= mapping.m_Systems.size() ||
-                    !mapping.GetTerrainChunkTransform(terrain->renderer, mapping.m_Systems[index].inputSystemHash,
+                    !mapping.GetTerrainChunkScaleOffset(terrain->renderer, mapping.m_Systems[index].inputSystemHash,
                                                         scaleOffset))
                     return false;
                 const Geo::GeoGuid chunkGuid = GuidFromHash(mapping.m_Systems[index].inputSystemHash);

@@ -173,7 +173,7 @@ void RemoveScriptComponentServices()
     SetLoadedScriptNameFunction(nullptr);
 }
 
-ScriptingObjectPtr AddComponentFromScript(GameObject& gameObject, ScriptingObjectPtr systemType)
+ScriptingObjectPtr AddComponentWithType(GameObject& gameObject, ScriptingObjectPtr systemType)
 {
     const int32_t context = gameObject.GetInstanceID();
     ScriptingClassPtr klass = ScriptingClassFromSystemType(systemType);

@@ -13,7 +13,7 @@ void RemoveScriptComponentServices();
 
 // Adds a component of the managed type to the game object; returns its wrapper, or null
 // after logging why nothing was added.
-ScriptingObjectPtr AddComponentFromScript(GameObject& gameObject, ScriptingObjectPtr systemType);
+ScriptingObjectPtr AddComponentWithType(GameObject& gameObject, ScriptingObjectPtr systemType);
 
 // The managed game-object constructor's object: named by the argument, "New Game Object"
 // for null, with its Transform.

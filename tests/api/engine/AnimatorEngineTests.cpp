@@ -485,7 +485,7 @@ TEST_F(AnimatorEngineTest, TheIKCallbackReachesTheScriptsOfTheGameObject)
     ::Animator& animator = NewAnimator(true);
     ASSERT_TRUE(animator.Prepare());
     GetMessageHandler().ResolveCallbacks();
-    ScriptingObjectPtr added = AddComponentFromScript(animator.GetGameObject(),
+    ScriptingObjectPtr added = AddComponentWithType(animator.GetGameObject(),
                                                       reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<IKListener>().Object()));
     ASSERT_NE(added, nullptr);
     Log().clear();

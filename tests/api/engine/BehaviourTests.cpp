@@ -183,7 +183,7 @@ protected:
     Ref<CoroutineScript> NewScript(const char* name)
     {
         Ref<TolvaEngine::GameObject> go = NewGameObject(name);
-        ScriptingObjectPtr added = AddComponentFromScript(*static_cast<::GameObject*>(go->cachedPtr),
+        ScriptingObjectPtr added = AddComponentWithType(*static_cast<::GameObject*>(go->cachedPtr),
                                                           reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<CoroutineScript>().Object()));
         return Ref<CoroutineScript>::FromObject(reinterpret_cast<System::Object*>(added));
     }

@@ -152,7 +152,7 @@ protected:
     static Ref<T> AddFilterScript(::Camera& camera)
     {
         ScriptingObjectPtr added =
-            AddComponentFromScript(camera.GetGameObject(), reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<T>().Object()));
+            AddComponentWithType(camera.GetGameObject(), reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<T>().Object()));
         return Ref<T>::FromObject(reinterpret_cast<System::Object*>(added));
     }
     template<class T>

@@ -110,7 +110,7 @@ void NativeUnhandled(System::Object* type, System::Object* message, System::Obje
 // engine's own binding adds the component.
 using AddFunction = System::Object* (*)(System::Object*, System::Object*);
 AddFunction gRealAdd = nullptr;
-System::Object* AddComponentWithType(System::Object* self, System::Object* type)
+System::Object* RecordingAddComponent(System::Object* self, System::Object* type)
 {
     Record().addedTypes.push_back(static_cast<System::Type*>(type)->m_Impl->fullName);
     if (Record().addsComponents)
@@ -169,7 +169,7 @@ void RegisterTestNatives()
     ScriptingRegisterInternalCall("TolvaEngine.TolvaLogWriter::WriteStringToTolvaLog", reinterpret_cast<void*>(&WriteToLog));
     ScriptingRegisterInternalCall("TolvaEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
                                   reinterpret_cast<void*>(&NativeUnhandled));
-    ScriptingRegisterInternalCall("TolvaEngine.GameObject::Internal_AddComponentWithType", reinterpret_cast<void*>(&AddComponentWithType));
+    ScriptingRegisterInternalCall("TolvaEngine.GameObject::Internal_AddComponentWithType", reinterpret_cast<void*>(&RecordingAddComponent));
     for (void (*registerNatives)() : ExtraNatives())
         registerNatives();
 }

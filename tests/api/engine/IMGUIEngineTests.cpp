@@ -808,7 +808,7 @@ protected:
         CreateIMGUIModule();
         Ref<TolvaEngine::GameObject> go = NewGameObject("GUI");
         ::GameObject* native = static_cast<::GameObject*>(go->cachedPtr);
-        ScriptingObjectPtr added = AddComponentFromScript(
+        ScriptingObjectPtr added = AddComponentWithType(
             *native, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<ButtonGUI>().Object()));
         ASSERT_NE(added, nullptr);
     }
@@ -858,7 +858,7 @@ TEST_F(IMGUIRoundTripTest, TheEngineRunsAScriptWindowThroughCallWindowDelegate)
     gWindowRuns.clear();
     Ref<TolvaEngine::GameObject> go = NewGameObject("Window");
     ::GameObject* native = static_cast<::GameObject*>(go->cachedPtr);
-    ASSERT_NE(AddComponentFromScript(*native, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<WindowGUI>().Object())),
+    ASSERT_NE(AddComponentWithType(*native, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<WindowGUI>().Object())),
               nullptr);
     LogCapture capture;
     Dispatch(kEventRepaint, 20.0f, 20.0f);

@@ -1029,7 +1029,7 @@ protected:
         SetGUILayoutOwnerCheck(&IMGUILayout::OwnerExists);
         Ref<TolvaEngine::GameObject> go = NewGameObject("Layout GUI");
         ::GameObject* native = static_cast<::GameObject*>(go->cachedPtr);
-        ScriptingObjectPtr added = AddComponentFromScript(
+        ScriptingObjectPtr added = AddComponentWithType(
             *native, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<LayoutGUI>().Object()));
         ASSERT_NE(added, nullptr);
         m_Owner = cilnat::Cast<TolvaEngine::Object>(Ref<System::Object>(reinterpret_cast<System::Object*>(added)))
@@ -1087,7 +1087,7 @@ TEST_F(IMGUILayoutRoundTripTest, TheRecordOfADestroyedBehaviourGoesAtTheNextLayo
     DestroyImmediateChecked(InstanceIDToLoadedObject(m_Owner), false);
     // Another behaviour's Layout pass drops it.
     Ref<TolvaEngine::GameObject> go = NewGameObject("Other");
-    ASSERT_NE(AddComponentFromScript(*static_cast<::GameObject*>(go->cachedPtr),
+    ASSERT_NE(AddComponentWithType(*static_cast<::GameObject*>(go->cachedPtr),
                                      reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<LayoutGUI>().Object())),
               nullptr);
     Dispatch(kEventRepaint);

@@ -96,7 +96,7 @@ const TestScripts kScripts([](cilnat::ImageBuilder& image) {
 TEST_F(EngineTest, AnEventsStateSenderIsTheStatesOneWrapperUntilTheStateGoesAway)
 {
     Ref<TolvaEngine::GameObject> go = NewGameObject("listener");
-    ScriptingObjectPtr added = AddComponentFromScript(*static_cast<::GameObject*>(go->cachedPtr),
+    ScriptingObjectPtr added = AddComponentWithType(*static_cast<::GameObject*>(go->cachedPtr),
                                                       reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<LegacyStateScripts::EventListener>().Object()));
     ASSERT_NE(added, nullptr);
     auto* listener = reinterpret_cast<LegacyStateScripts::EventListener*>(added);
@@ -139,7 +139,7 @@ TEST_F(EngineTest, AnEventMethodGetsTheArgumentItsParameterAsksFor)
     Ref<TolvaEngine::GameObject> go = NewGameObject("receiver");
     auto& native = *static_cast<::GameObject*>(go->cachedPtr);
     ScriptingObjectPtr added =
-        AddComponentFromScript(native, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<LegacyStateScripts::EventArguments>().Object()));
+        AddComponentWithType(native, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<LegacyStateScripts::EventArguments>().Object()));
     ASSERT_NE(added, nullptr);
     auto* receiver = reinterpret_cast<LegacyStateScripts::EventArguments*>(added);
     auto& component = *static_cast<Tolva::Component*>(static_cast<::Object*>(receiver->cachedPtr));

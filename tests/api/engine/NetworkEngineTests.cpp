@@ -211,7 +211,7 @@ struct ScriptedObject
         : object(name)
     {
         ScriptingObjectPtr added =
-            AddComponentFromScript(*object.go, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<T>().Object()));
+            AddComponentWithType(*object.go, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<T>().Object()));
         EXPECT_NE(added, nullptr);
         for (int i = 0; i < object.go->GetComponentCount(); ++i)
             if (object.go->GetComponentAtIndex(i).Is<::MonoBehaviour>())
@@ -418,7 +418,7 @@ TEST_F(NetworkScriptTest, AnEnumeratorRPCStartsAsACoroutineAndAClonedPrefabsScri
     // A prefab with a script: the server's clone of it hears "OnNetworkInstantiate" with the
     // caller as sender and no view.
     nettest::TestObject prefab("Spawner");
-    ASSERT_NE(AddComponentFromScript(*prefab.go, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<NetScripts::Spawned>().Object())),
+    ASSERT_NE(AddComponentWithType(*prefab.go, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<NetScripts::Spawned>().Object())),
               nullptr);
     for (int i = 0; i < prefab.go->GetComponentCount(); ++i)
     {
@@ -460,7 +460,7 @@ struct ScriptViewObject
     explicit ScriptViewObject(const char* name, System::Object* script = System::TypeOps::Of<NetScripts::Receiver>().Object())
         : object(name)
     {
-        EXPECT_NE(AddComponentFromScript(*object.go, reinterpret_cast<ScriptingObjectPtr>(script)), nullptr);
+        EXPECT_NE(AddComponentWithType(*object.go, reinterpret_cast<ScriptingObjectPtr>(script)), nullptr);
         Tolva::Component* added = AddComponentByClassName(*object.go, "NetworkView", nullptr);
         EXPECT_NE(added, nullptr);
         view = cilnat::Ref<TolvaEngine::NetworkView>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(added)));
@@ -507,7 +507,7 @@ TEST_F(NetworkScriptTest, ScriptsServeConnectUseViewsAndTakeBufferedCallsAway)
     LogCapture log;
     ScriptPeer server, client, intruder;
     nettest::TestObject listener("Listener");
-    ASSERT_NE(AddComponentFromScript(*listener.go, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<NetScripts::Listener>().Object())),
+    ASSERT_NE(AddComponentWithType(*listener.go, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<NetScripts::Listener>().Object())),
               nullptr);
     auto asProject = [](nettest::NetSide& side) { SetGameManagerByIndex(kNetworkManagerIndex, &side.manager); };
     // The layer's messages go to the scripts of every active game object.

@@ -153,9 +153,9 @@ TEST(EnlightenSceneMapping, LookupsFindSystemsAtlasesAndTerrainChunks)
     EXPECT_EQ(first, 2);
     EXPECT_FALSE(mapping.FindTerrainChunks(10, first, x, y));
     Vector4f scaleOffset;
-    ASSERT_TRUE(mapping.GetTerrainChunkTransform(50, MakeHash(45), scaleOffset));
+    ASSERT_TRUE(mapping.GetTerrainChunkScaleOffset(50, MakeHash(45), scaleOffset));
     EXPECT_EQ(scaleOffset, Vector4f(0.25f, 0.5f, 0.25f, 0.5f));
-    EXPECT_FALSE(mapping.GetTerrainChunkTransform(50, MakeHash(1), scaleOffset));
+    EXPECT_FALSE(mapping.GetTerrainChunkScaleOffset(50, MakeHash(1), scaleOffset));
     ASSERT_TRUE(mapping.GetTerrainChunkCounts(MakeHash(40), x, y));
     EXPECT_EQ(x, 4);
     EXPECT_EQ(y, 2);

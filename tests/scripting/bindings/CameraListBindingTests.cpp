@@ -1,5 +1,5 @@
 // "TolvaEngine.Camera::get_allCamerasCount" and "GetAllCameras": the render manager's cameras,
-// onscreen then offscreen, into an array at least as long as the count.
+// onscreen then offscreen, into an array at least as long as the count, the rest nulled.
 #include "camera/camera/Camera.h"
 #include "camera/rendermanager/RenderManager.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
@@ -35,11 +35,14 @@ TEST(CameraListBindings, ArraysOfTheCountAndLongerAreFilledShorterOnesRaise)
     for (uint32_t i = 0; i < listed.size(); ++i)
         EXPECT_EQ(*ScriptingArrayRefElementPtr(exact, i), GetScriptingWrapper(listed[i]));
 
-    // Elements past the count keep what the script put there; the null one stays null.
+    // Elements past the count are set to null, whatever the script put there.
     Ptr longer = ScriptingArrayNew(cameraClass, sizeof(Ptr), uint32_t(count() + 2));
     ScriptingArraySetObject(longer, uint32_t(count()), GetScriptingWrapper(listed[0]));
+    ScriptingArraySetObject(longer, uint32_t(count() + 1), GetScriptingWrapper(listed[1]));
     EXPECT_EQ(fill(longer), count());
-    EXPECT_EQ(*ScriptingArrayRefElementPtr(longer, uint32_t(count())), GetScriptingWrapper(listed[0]));
+    for (uint32_t i = 0; i < listed.size(); ++i)
+        EXPECT_EQ(*ScriptingArrayRefElementPtr(longer, i), GetScriptingWrapper(listed[i]));
+    EXPECT_EQ(*ScriptingArrayRefElementPtr(longer, uint32_t(count())), nullptr);
     EXPECT_EQ(*ScriptingArrayRefElementPtr(longer, uint32_t(count() + 1)), nullptr);
 
     Ptr shorter = ScriptingArrayNew(cameraClass, sizeof(Ptr), uint32_t(count() - 1));

@@ -82,7 +82,8 @@ int32_t CameraGetAllCamerasCount()
     return manager != nullptr ? manager->GetCameraCount() : 0;
 }
 
-// Fills from index 0; the elements past the count keep what the script left in them.
+// Fills from index 0 and nulls the elements past the count, so a longer array holds no
+// camera from an earlier call that may since have been destroyed.
 int32_t CameraGetAllCameras(ScriptingArrayPtr cameras)
 {
     CheckArgumentNotNull(cameras);
@@ -91,8 +92,8 @@ int32_t CameraGetAllCameras(ScriptingArrayPtr cameras)
     const uint32_t length = ScriptingArrayLength(cameras);
     if (length < listed.size())
         RaiseArgumentException("Passed in array to fill with cameras is to small to hold the number of cameras. Use Camera.allCamerasCount to get the needed size.");
-    for (uint32_t i = 0; i < listed.size(); ++i)
-        ScriptingArraySetObject(cameras, i, CameraWrapperOrNull(listed[i]));
+    for (uint32_t i = 0; i < length; ++i)
+        ScriptingArraySetObject(cameras, i, i < listed.size() ? CameraWrapperOrNull(listed[i]) : nullptr);
     return int32_t(listed.size());
 }
 

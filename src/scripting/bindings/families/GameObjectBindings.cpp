@@ -44,7 +44,7 @@ int32_t GetTagValueFromNameLogged(ScriptingObjectPtr name, int32_t contextInstan
 
 ScriptingObjectPtr TransformWrapper(GameObject& go) { return GetScriptingWrapper(go.QueryTransform()); }
 
-void CreateGameObject(ScriptingObjectPtr managed, ScriptingObjectPtr name)
+void Binding_GameObject_Internal_CreateGameObject(ScriptingObjectPtr managed, ScriptingObjectPtr name)
 {
     const core::string text = ScriptingStringToUtf8(name);
     GameObject* go = CreateGameObjectWithTransform(name != nullptr ? text.c_str() : nullptr);
@@ -52,9 +52,9 @@ void CreateGameObject(ScriptingObjectPtr managed, ScriptingObjectPtr name)
         BindScriptingWrapper(managed, go);
 }
 
-ScriptingObjectPtr AddComponentWithType(ScriptingObjectPtr self, ScriptingObjectPtr type)
+ScriptingObjectPtr Binding_GameObject_Internal_AddComponentWithType(ScriptingObjectPtr self, ScriptingObjectPtr type)
 {
-    return AddComponentFromScript(GetNativeGameObjectOrThrow(self), type);
+    return AddComponentWithType(GetNativeGameObjectOrThrow(self), type);
 }
 
 ScriptingObjectPtr Find(ScriptingObjectPtr name)
@@ -184,11 +184,11 @@ void RegisterGameObjectBindings(BindingRegistrar& registrar)
     registrar.Add("TolvaEngine.GameObject::get_activeSelf", &GetActiveSelf);
     registrar.Add("TolvaEngine.GameObject::get_layer", &GetLayer);
     registrar.Add("TolvaEngine.GameObject::get_tag", &GetTag);
-    registrar.Add("TolvaEngine.GameObject::Internal_CreateGameObject", &CreateGameObject);
+    registrar.Add("TolvaEngine.GameObject::Internal_CreateGameObject", &Binding_GameObject_Internal_CreateGameObject);
     registrar.Add("TolvaEngine.GameObject::SetActive", &SetActive);
     registrar.Add("TolvaEngine.GameObject::set_layer", &SetLayer);
     registrar.Add("TolvaEngine.GameObject::set_tag", &SetTag);
-    registrar.Add("TolvaEngine.GameObject::Internal_AddComponentWithType", &AddComponentWithType);
+    registrar.Add("TolvaEngine.GameObject::Internal_AddComponentWithType", &Binding_GameObject_Internal_AddComponentWithType);
     registrar.Add("TolvaEngine.GameObject::Find", &Find);
     registrar.Add("TolvaEngine.GameObject::FindGameObjectWithTag", &FindFirstWithTag);
     registrar.Add("TolvaEngine.GameObject::FindGameObjectsWithTag", &FindAllWithTag);
