@@ -320,7 +320,8 @@ TEST_F(SourceWorld, AScriptFilterPlaysAsTheMainChannelOfASourceWithoutClip)
     {
         LogCapture refused;
         sources[1]->Play(0.0);
-        EXPECT_EQ(refused.Count(std::string("Sound could not be played. FMOD Error: ") + SoundErrorString(sound::kErrInvalidParam)), 1u);
+        ASSERT_EQ(refused.Count("Sound could not be played."), 1u);
+        EXPECT_EQ(refused.Count(std::string(" Error: ") + SoundErrorString(sound::kErrInvalidParam)), 1u) << "the kit's error text";
         EXPECT_EQ(refused.Count("Error executing"), 0u) << "the unit is not moved into the second source's groups either";
     }
     EXPECT_FALSE(sources[1]->GetMainChannel().IsValid());
