@@ -159,3 +159,30 @@ TEST(ScriptFieldSelection, APreparedFieldRecordCarriesTheBuildAndAnswersTheFilte
     }
     DestroySingleObject(behaviour);
 }
+
+TEST(ScriptFieldSelection, OfTheGenericStructsOnlyTheExposedReferenceIsSerialized)
+{
+    MonoBehaviour* behaviour = NewScriptComponent("GenericStructScript");
+    const TypeTree tree = ScriptFieldTree(*behaviour);
+    EXPECT_EQ(TopLevelNames(tree), (std::vector<std::string>{"exposed", "after"})) << "another generic struct adds nothing";
+    EXPECT_EQ(Subtree(tree, FindNode(tree, "exposed")),
+              (std::vector<std::string>{"0 ExposedReference`1 exposed", "1 string exposedName", "2 int id A",
+                                        "1 PPtr<$Texture2D> defaultValue", "2 int m_FileID", "2 SInt64 m_PathID"}));
+
+    // Its fields go through the stream in place, as a nested struct's do; the other struct's stay.
+    auto& exposed = InstanceField<FieldTests::ExposedTextureReference>(*behaviour, "exposed");
+    auto& pair = InstanceField<FieldTests::IntPair>(*behaviour, "pair");
+    auto& after = InstanceField<int32_t>(*behaviour, "after");
+    exposed.exposedName.id = 7;
+    pair.first = 5;
+    after = 3;
+    const std::vector<uint8_t> bytes = WriteScriptFields(*behaviour);
+    exposed.exposedName.id = 0;
+    pair.first = 9;
+    after = 0;
+    ASSERT_TRUE(ReadScriptFields(*behaviour, bytes));
+    EXPECT_EQ(exposed.exposedName.id, 7);
+    EXPECT_EQ(after, 3);
+    EXPECT_EQ(pair.first, 9);
+    DestroySingleObject(behaviour);
+}

@@ -108,6 +108,7 @@ void RegisterScriptFieldTestClasses()
         image.Class<RectOffset>("TolvaEngine", "RectOffset");
         image.Class<FieldTests::GUIStyle>("TolvaEngine", "GUIStyle");
         image.Class<Texture2D>("TolvaEngine", "Texture2D");
+        image.ValueType<ExposedTextureReference>("TolvaEngine", "ExposedReference`1", kSerializableStruct, kTypeGenericInst);
     }
     ImageBuilder image("TestScripts.dll");
     image.Enum<Mode>("", "Mode");
@@ -131,6 +132,8 @@ void RegisterScriptFieldTestClasses()
     for (FieldInfo* field : selection->fields)
         if (field->name == "explicitMember")
             field->name = "IThing.explicitMember";
+    image.ValueType<IntPair>("", "Pair`1", kSerializableStruct, kTypeGenericInst);
+    image.Class<GenericStructScript>("", "GenericStructScript");
     image.Class<PrivateBase>("", "PrivateBase");
     image.Class<PrivateDerived>("", "PrivateDerived").Attribute<SerializePrivateVariables>();
     image.Class<CycleScript>("", "CycleScript");

@@ -352,6 +352,32 @@ public:
     CIL_FIELD(public, Ref<Array<int32_t>>, array);
 };
 
+// Closed generic structs as the runtime gives a field's class: the engine's exposed reference
+// (of a texture) and another generic struct. The runtime makes closed generics of classes
+// only, so these are registered as value types with the generic-instance type code and the
+// layout of the closed struct.
+struct ExposedTextureReference
+{
+    CIL_VALUE_TYPE(ExposedTextureReference)
+    CIL_FIELD(public, PropertyName, exposedName);
+    CIL_FIELD(public, Ref<Texture2D>, defaultValue);
+};
+struct IntPair
+{
+    CIL_VALUE_TYPE(IntPair)
+    CIL_FIELD(public, int32_t, first);
+    CIL_FIELD(public, int32_t, second);
+};
+class GenericStructScript : public MonoBehaviour
+{
+    CIL_CLASS(GenericStructScript, MonoBehaviour)
+public:
+    GenericStructScript() {}
+    CIL_FIELD(public, ExposedTextureReference, exposed);
+    CIL_FIELD(public, IntPair, pair);
+    CIL_FIELD(public, int32_t, after);
+};
+
 class PrivateBase : public MonoBehaviour
 {
     CIL_CLASS(PrivateBase, MonoBehaviour)

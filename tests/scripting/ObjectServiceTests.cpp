@@ -285,6 +285,28 @@ TEST_F(ObjectServiceTest, ScriptAssetsFromATypeOrFromNew)
     }
 }
 
+TEST_F(ObjectServiceTest, AScriptAssetThatItsOwnResetDestroysGetsNoAwake)
+{
+    ScriptingObjectPtr type = ScriptingClassGetSystemType(ScriptClass("ResetDestroyer"));
+    // Reset runs only for an object made outside the game world.
+    SetIsGameWorldRunning(false);
+    LogEntryCapture capture;
+    ServiceTests::ResetDestroyer::replacement = 0;
+    EXPECT_EQ(CreateScriptableObjectFromType(type, true), nullptr);
+    SetIsGameWorldRunning(true);
+    const int32_t replacement = ServiceTests::ResetDestroyer::replacement;
+    ASSERT_NE(PPtrToObject(replacement), nullptr);
+    m_Objects.push_back(replacement);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"ResetDestroyer.Reset"})) << "neither it nor its replacement wakes";
+    EXPECT_TRUE(capture.Entries().empty());
+
+    // Made while the game runs, the same class skips Reset and wakes.
+    ScriptingObjectPtr kept = CreateScriptableObjectFromType(type, true);
+    ASSERT_NE(kept, nullptr);
+    m_Objects.push_back(ScriptingObjectGetInstanceID(kept));
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"ResetDestroyer.Awake"}));
+}
+
 TEST_F(ObjectServiceTest, AScriptAssetMadeFromATypeKeepsItsClassWhenCopied)
 {
     // The copy takes its class from the object's script asset, which a class used only from

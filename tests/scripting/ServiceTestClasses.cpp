@@ -8,6 +8,8 @@
 #include "objects/transfer/ObjectTransfer.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/coroutines/Coroutine.h"
+#include "scripting/runtime/ScriptingRuntime.h"
+#include "scripting/services/ObjectServices.h"
 #include "scripting/services/ScriptMessages.h"
 
 using cilnat::Ref;
@@ -193,6 +195,14 @@ void AwakeSender::Awake()
 }
 void AwakeSender::Ping(Ref<System::Object>) { Log("AwakeSender.Ping"); }
 void Asset::Awake() { Log("Asset.Awake"); }
+int32_t ResetDestroyer::replacement = 0;
+void ResetDestroyer::Reset()
+{
+    Log("ResetDestroyer.Reset");
+    DestroyImmediateChecked(Native(this), false);
+    replacement = ScriptingObjectGetInstanceID(CreateScriptableObjectFromType(ScriptingClassGetSystemType(ScriptClass("Asset")), false));
+}
+void ResetDestroyer::Awake() { Log("ResetDestroyer.Awake"); }
 } // namespace ServiceTests
 
 void RegisterServiceNativeClasses()
@@ -227,6 +237,7 @@ void RegisterServiceTestClasses()
     image.Class<Plain>("", "Plain");
     image.Class<DerivedPlain>("", "DerivedPlain");
     image.Class<Asset>("", "Asset");
+    image.Class<ResetDestroyer>("", "ResetDestroyer");
     image.Class<Game::NamedAsset>("Game", "NamedAsset");
     image.Class<NotAnEngineObject>("", "NotAnEngineObject");
     image.Class<ServiceOther::MonoBehaviour>("Other", "MonoBehaviour");

@@ -212,6 +212,19 @@ public:
     Asset() {}
     CIL_METHOD(public, void, Awake, ());
 };
+// Destroys its own object from its Reset, which runs when it is made outside the game world,
+// and makes an Asset in its place without waking it: the new object is likely to take the
+// freed memory, so a wake sent to the destroyed object's address would reach it.
+class ResetDestroyer : public TolvaEngine::ScriptableObject
+{
+    CIL_CLASS(ResetDestroyer, TolvaEngine::ScriptableObject)
+public:
+    ResetDestroyer() {}
+    CIL_METHOD(public, void, Reset, ());
+    CIL_METHOD(public, void, Awake, ());
+    // The instance ID of the Asset made by the last Reset (0 for none).
+    static int32_t replacement;
+};
 namespace Game
 {
 class NamedAsset : public TolvaEngine::ScriptableObject

@@ -280,6 +280,10 @@ void AudioSource::ApplyFilters()
         AudioCustomFilter* filter = GetFilterOfDSP(dsp);
         if (filter != nullptr && filter->m_Listener != nullptr)
             continue;
+        // Sources of one object share its filters: one that another source plays as its sound
+        // stays with that source, which the filter stops when it goes.
+        if (filter != nullptr && filter->m_Source != nullptr && filter->m_Source->m_PlayingDSP == dsp)
+            continue;
         if (filter != nullptr)
             filter->m_Source = this;
         CheckSoundResult(dsp->remove(), __FILE__, __LINE__, "dsp->remove()");
@@ -393,12 +397,20 @@ void AudioSource::Play(double time)
             }
             else
             {
+                AudioSource* const previousSource = filter->m_Source;
                 filter->m_Source = this;
                 m_PlayingDSP = dsp;
                 CheckSoundResult(dsp->remove(), __FILE__, __LINE__, "m_PlayingDSP->remove()");
                 sound::System* system = manager->GetFMODSystem();
                 sound::Channel* fmodChannel = nullptr;
                 const sound::Result result = system->playDSP(sound::kChannelFree, dsp, true, &fmodChannel);
+                if (result != sound::kOK)
+                {
+                    // A refused play records nothing: another source of the object may play the
+                    // filter, and it is that source the filter stops when it goes.
+                    m_PlayingDSP = nullptr;
+                    filter->m_Source = previousSource;
+                }
                 if (result == sound::kErrChannelAlloc)
                 {
                     WarningString("Ran out of virtual channels. Sound will not be played.");

@@ -30,14 +30,16 @@ void SwitchBlock::Start()
     linkedBehaviour = GetComponent<BulletMover>();
 }
 
-void SwitchBlock::SpawnEffect()
+bool SwitchBlock::SpawnEffect()
 {
     SpawnHere(this, switchEffect);
+    return !IsGone(this);
 }
 
 void SwitchBlock::SwitchOff()
 {
-    SpawnEffect();
+    if (!SpawnEffect())
+        return;
     spriteRenderer->set_sprite(inactiveSprite);
     linkedBehaviour->set_enabled(false);
     animator->set_enabled(false);
@@ -47,7 +49,8 @@ void SwitchBlock::SwitchOff()
 
 void SwitchBlock::SwitchOn()
 {
-    SpawnEffect();
+    if (!SpawnEffect())
+        return;
     linkedBehaviour->set_enabled(true);
     spriteRenderer->set_sprite(activeSprite);
 }

@@ -45,6 +45,7 @@ public:
     CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, FlashOnce, ());
 
 private:
-    void SpawnEffect();
+    // The effect's scripts wake inside the spawn and may remove the block: false when they did.
+    bool SpawnEffect();
 };
 } // namespace Game

@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "audio/core/SoundResultCheck.h"
 #include "audio/module/AudioModule.h"
 #include "audio/sources/AudioComponentTestSupport.h"
 #include "sound/ChannelGroup.h"
@@ -304,6 +305,30 @@ TEST_F(SourceWorld, AScriptFilterPlaysAsTheMainChannelOfASourceWithoutClip)
     EXPECT_FALSE(second->GetMainChannel().IsValid());
     EXPECT_FALSE(second->IsPlaying());
     EXPECT_EQ(script->filter->m_Source, nullptr);
+
+    // Two sources of one object share its filter: the kit refuses to play the unit the first
+    // plays, so the second reports the kit's error, plays nothing and leaves the filter with
+    // the source that plays it (whose stop takes the unit back when the filter goes).
+    GameObject* shared = NewObject({"TestFilterBehaviour", "AudioSource", "AudioSource"});
+    std::vector<AudioSource*> sources;
+    for (int i = 0; i < shared->GetComponentCount(); ++i)
+        if (shared->GetComponentAtIndex(i).Is<AudioSource>())
+            sources.push_back(static_cast<AudioSource*>(&shared->GetComponentAtIndex(i)));
+    ASSERT_EQ(sources.size(), 2u);
+    sources[0]->Play(0.0);
+    ASSERT_TRUE(sources[0]->GetMainChannel().IsValid());
+    {
+        LogCapture refused;
+        sources[1]->Play(0.0);
+        ASSERT_EQ(refused.Count("Sound could not be played."), 1u);
+        EXPECT_EQ(refused.Count(std::string(" Error: ") + SoundErrorString(sound::kErrInvalidParam)), 1u) << "the kit's error text";
+        EXPECT_EQ(refused.Count("Error executing"), 0u) << "the unit is not moved into the second source's groups either";
+    }
+    EXPECT_FALSE(sources[1]->GetMainChannel().IsValid());
+    EXPECT_EQ(shared->QueryComponent<TestFilterBehaviour>()->filter->m_Source, sources[0]);
+    AudioFrame();
+    EXPECT_TRUE(sources[0]->IsPlaying());
+    EXPECT_FALSE(sources[1]->IsPlaying());
 }
 
 TEST_F(SourceWorld, TheWetGroupFeedsTheGroupTheTwoFlagsChooseAndBypassHangsTheDryGroupThere)

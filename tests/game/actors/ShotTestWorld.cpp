@@ -17,7 +17,12 @@ namespace GameTests
 {
 namespace
 {
-const EngineTests::TestScripts gRemoverTestScripts([](cilnat::ImageBuilder& image) { image.Class<RemoverTestScript>("", "RemoverTestScript"); });
+// An assembly the script manager lists, so the script's script asset resolves its class and a
+// clone of an object that carries it (a prefab) carries it too.
+const EngineTests::TestImage gRemoverTestImage("GameTestBehaviours.dll", [] {
+    cilnat::ImageBuilder image("GameTestBehaviours.dll");
+    image.Class<RemoverTestScript>("", "RemoverTestScript");
+});
 
 std::vector<int32_t> ShotTestMaterials()
 {

@@ -343,6 +343,39 @@ TEST_F(SetPieceTest, ASwitchedOffBlockComesBackOnlyAfterAPositiveDelay)
     });
 }
 
+// The effect's own script removes the block as the effect wakes: the switch stops there.
+TEST_F(SetPieceTest, ABlockRemovedByItsSwitchEffectWakingSwitchesNoFurther)
+{
+    ForEachCase({false, true}, [&](const bool switchingOn) {
+        Ref<GameObject> go = NewBody("Block");
+        go->AddComponent<Game::BulletMover>();
+        Ref<Game::SwitchBlock> block = go->AddComponent<Game::SwitchBlock>();
+        block->reactivateDelay = 1.0f;
+        block->activeSprite = NewSprite();
+        block->inactiveSprite = NewSprite();
+        Ref<GameObject> puff = NewGameObject("SwitchPuff");
+        puff->AddComponent<RemoverTestScript>();
+        block->switchEffect = puff;
+        go->SetActive(true);
+        Step();
+        const int32_t id = go->GetInstanceID();
+        RemoverTestScript::Victim() = go;
+        const EngineTests::Raised raised = EngineTests::Catch([&] {
+            if (switchingOn)
+                block->SwitchOn();
+            else
+                block->SwitchOff();
+        });
+        RemoverTestScript::Victim() = nullptr;
+        EXPECT_EQ(raised.className, "") << switchingOn << " " << raised.message;
+        EXPECT_TRUE(Gone(id)) << switchingOn;
+        EXPECT_EQ(Clones("SwitchPuff"), 1) << switchingOn;
+        RunUntil(CameraTestTime::Now() + 1.5f);
+        EXPECT_EQ(Clones("SwitchPuff"), 1) << "nothing comes back on";
+        EXPECT_TRUE(Logged(0).empty()) << Logged(0).front();
+    });
+}
+
 TEST_F(SetPieceTest, OnlyAnObjectMoreThanThreeAboveWakesTheBlocksAnimator)
 {
     for (const float height : {-1.0f, 2.9f, 3.0f, 3.01f, 10.0f})
