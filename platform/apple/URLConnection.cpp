@@ -211,6 +211,41 @@ void URLConnection::Start()
     queue->AddOperation([self] { self->Run(); });
 }
 
+namespace
+{
+// Keeps what a synchronous load hears: the last response, its body, the error.
+class SynchronousLoad : public URLConnectionDelegate
+{
+public:
+    void DidReceiveResponse(URLConnection&, const HTTPResponse& heard) override
+    {
+        response = heard;
+        haveResponse = true;
+        data.clear();
+    }
+    void DidReceiveData(URLConnection&, const void* bytes, size_t count) override { data.append(static_cast<const char*>(bytes), count); }
+    void DidFailWithError(URLConnection&, int32_t code) override { error = code != 0 ? code : kURLErrorUnknown; }
+
+    HTTPResponse response;
+    bool haveResponse = false;
+    std::string data;
+    int32_t error = 0;
+};
+} // namespace
+
+bool URLConnection::SendSynchronousRequest(const URLRequest& request, HTTPResponse& response, std::string& data, int32_t& error)
+{
+    std::call_once(gCurlOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    Retained<SynchronousLoad> load = MakeRetained<SynchronousLoad>();
+    Retained<URLConnection> connection = MakeRetained<URLConnection>(request, load.Get());
+    connection->m_Started.store(true, std::memory_order_release);
+    connection->Run();
+    response = load->haveResponse ? load->response : HTTPResponse();
+    data = std::move(load->data);
+    error = load->error;
+    return load->haveResponse;
+}
+
 // One round trip: one libcurl transfer of the current request.
 struct URLConnection::Transfer
 {

@@ -141,6 +141,12 @@ public:
     // The error code of the URL loading for a libcurl result.
     static int32_t ErrorCodeForCurlResult(int curlResult);
 
+    // Loads the request on the calling thread and returns when the load has ended, with
+    // the platform's own handling of redirects (followed) and challenges (none answered).
+    // `response` is the last response heard (false: none came), `data` its body, `error`
+    // the error code of a failed load (0 when it finished).
+    static bool SendSynchronousRequest(const URLRequest& request, HTTPResponse& response, std::string& data, int32_t& error);
+
 private:
     struct Transfer;
     friend struct Transfer;

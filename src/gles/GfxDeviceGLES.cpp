@@ -402,9 +402,9 @@ void GfxDeviceGLES::DiscardContents(RenderSurfaceBase* surface)
     CurrentFramebuffers().DiscardContents(surface);
 }
 
-void GfxDeviceGLES::DiscardBackBufferDepth(bool onlyIfBound)
+void GfxDeviceGLES::DiscardBackBufferDepth()
 {
-    CurrentFramebuffers().DiscardBackBufferDepth(onlyIfBound, GetGraphicsCaps().gles.invalidateStencilSeparately);
+    CurrentFramebuffers().DiscardBackBufferDepth(false, false);
 }
 
 RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int32_t index) const
@@ -529,7 +529,8 @@ void GfxDeviceGLES::BeginFrame()
 
 void GfxDeviceGLES::EndFrame()
 {
-    DiscardBackBufferDepth(true);
+    // The frame's depth is spent: dropped only while the back buffer is the one bound.
+    CurrentFramebuffers().DiscardBackBufferDepth(true, GetGraphicsCaps().gles.invalidateStencilSeparately);
     BufferManagerGLES::Get().AdvanceFrame();
     m_UploadFinishArmed = true;
     SetInsideFrame(false);

@@ -351,7 +351,9 @@ public:
 
     // ---- Render targets
     void DiscardContents(RenderSurfaceBase* surface) override;
-    void DiscardBackBufferDepth(bool onlyIfBound);
+    // Invalidates the back buffer's depth and stencil where the driver can (one call, both
+    // together), whether or not the back buffer is bound.
+    void DiscardBackBufferDepth() override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override;
     int32_t GetActiveRenderTargetCount() const override;

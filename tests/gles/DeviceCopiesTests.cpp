@@ -102,6 +102,54 @@ TEST_F(DeviceCopiesTest, TheShellsBackBufferSurfacesGetAFramebuffer)
     EXPECT_EQ(CountGLCalls(*driver, "glGenFramebuffers"), 0u) << driver->Log();
 }
 
+TEST_F(DeviceCopiesTest, DiscardingTheBackBufferDepthDropsTheBoundDepthAndStencilInOneCall)
+{
+    RenderSurfaceGLES color, depth;
+    color.colorSurface = 1;
+    color.width = depth.width = 64;
+    color.height = depth.height = 32;
+    color.renderbuffer = 41;
+    depth.renderbuffer = 42;
+    depth.format = 89;
+    device->SetBackBufferColorDepthSurface(&color, &depth);
+    const std::string depthAndStencil = "glInvalidateFramebuffer(36160,2,\"" + std::to_string(GL_DEPTH_ATTACHMENT) + "," +
+                                        std::to_string(GL_STENCIL_ATTACHMENT) + "\")";
+    const struct
+    {
+        bool canInvalidate;
+        bool renderTextureBound;
+        std::string expected;
+    } cases[] = {
+        {true, false, depthAndStencil},
+        // Unlike the end of a frame, the device's discard does not ask what is bound.
+        {true, true, depthAndStencil},
+        {false, false, ""},
+        {false, true, ""},
+    };
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    // Stencil goes with depth even where the end of a frame would drop it separately.
+    caps.gles.invalidateStencilSeparately = true;
+    GfxDevice& interface = *device;
+    int32_t id = 20;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.canInvalidate << c.renderTextureBound);
+        caps.gles.hasInvalidateFramebuffer = c.canInvalidate;
+        if (c.renderTextureBound)
+            Target(Color(++id, 16));
+        else
+            device->CurrentFramebuffers().ActivateBuiltinSetup(FramebufferGLES::kBackBufferSetup, false);
+        device->CurrentFramebuffers().BindPending();
+        ASSERT_EQ(device->CurrentFramebuffers().GetBoundFramebuffer() == device->CurrentFramebuffers().GetBackBufferFramebuffer(),
+                  !c.renderTextureBound);
+        driver->Clear();
+        interface.DiscardBackBufferDepth();
+        EXPECT_EQ(driver->Log(), c.expected);
+    }
+    caps = saved;
+}
+
 TEST_F(DeviceCopiesTest, HalfFloatTargetsReadBackAsFloatsDirectlyOrConverted)
 {
     RenderSurfaceBase* color = Color(20, 8, 2);

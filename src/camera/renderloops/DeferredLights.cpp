@@ -214,7 +214,12 @@ void RenderDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& ent
             // A map drawn now serves both stereo eyes.
             std::optional<MonoCameraMatricesScope> mono;
             if (!cached)
+            {
                 mono.emplace(*loop.context);
+                // The light pre-pass leaves the active targets for the shadow map's own.
+                if (legacy)
+                    device.ClearActiveSurfacesPendingFlag();
+            }
             shadowMap = lighting.PrepareLightShadows(entry.shadows, light, passContext, KeepsShadowMap(loop, light));
         }
         // A directional light is drawn with its cascades collected on the screen; a mono

@@ -106,6 +106,8 @@ RenderTexture* MakePrePassLightBuffer(DeferredRenderLoop& loop, DeferredGBuffer&
     {
         RenderTexture::SetActive(buffer);
         GraphicsHelper::Clear(kGfxClearColor, PrePassLightBufferClear(hdr), 1.0f, 0, passContext);
+        // No light drew into the camera target's depth; what it holds need not be kept.
+        device.ClearSurfacePendingFlag(target.depthSurface);
         return buffer;
     }
     RenderTexture::SetActiveSurfaces(1, &color, target.depthSurface, &buffer, 0, -1, 0, kPrePassActivateDropColor);

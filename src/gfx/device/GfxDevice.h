@@ -444,6 +444,11 @@ public:
     // keeps no stencil bits of its own.
     virtual int32_t GetExtraStencilRefBits() const { return 0; }
     virtual void RenderSurfaceHook(RenderSurfaceBase*) {}
+    // The render loops' word that what the active surfaces (or one surface) hold need not be
+    // kept: the render-thread client forgets how they were used this frame through the two
+    // hooks above; the real devices have nothing pending to clear.
+    void ClearActiveSurfacesPendingFlag() { RenderTargetHook(nullptr); }
+    void ClearSurfacePendingFlag(RenderSurfaceBase* surface) { RenderSurfaceHook(surface); }
     virtual RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const = 0;
     virtual RenderSurfaceBase* GetActiveRenderDepthSurface() const = 0;
     virtual int32_t GetActiveRenderTargetCount() const = 0;
@@ -633,6 +638,9 @@ public:
 
     // ---- Stereo targets and queries
     virtual void SetStereoTarget(int32_t) {}
+    // Tells the device the default framebuffer's depth (and stencil) need not be kept,
+    // whatever is bound; a device that cannot drop them does nothing.
+    virtual void DiscardBackBufferDepth() {}
     // The back end's own object behind a render surface; null when it has none to hand out.
     virtual void* GetNativeRenderSurfacePointer(RenderSurfaceBase*) { return nullptr; }
     // Called before each display renders; reports the colour and depth surfaces that display

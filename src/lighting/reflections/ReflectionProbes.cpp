@@ -6,6 +6,7 @@
 #include "camera/camera/Camera.h"
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/logging/Log.h"
+#include "core/math/Intersection.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxDevice.h"
@@ -77,24 +78,7 @@ Vector3f BoxOverlapExtents(const AABB& a, const AABB& b)
     return extents;
 }
 
-bool BoxesIntersect(const AABB& a, const AABB& b)
-{
-    for (int k = 0; k < 3; ++k)
-        if (std::fabs(a.center[k] - b.center[k]) > a.extent[k] + b.extent[k])
-            return false;
-    return true;
-}
-
 float BoxVolume(const AABB& box) { return 8.0f * box.extent.x * box.extent.y * box.extent.z; }
-
-bool BoxInside(const AABB& inner, const AABB& outer)
-{
-    for (int k = 0; k < 3; ++k)
-        if (inner.center[k] - inner.extent[k] < outer.center[k] - outer.extent[k] ||
-            inner.center[k] + inner.extent[k] > outer.center[k] + outer.extent[k])
-            return false;
-    return true;
-}
 
 void GrowToContain(Vector3f& center, Vector3f& extents, const AABB& box)
 {
@@ -622,7 +606,8 @@ ProbeBlendData SelectReflectionProbes(const ReflectionProbesFrameData& frame, in
         for (size_t i = 0; i < frame.boxes.size(); ++i)
         {
             const AABB& box = frame.boxes[i];
-            if (!BoxesIntersect(box, bounds))
+            // Touching boxes still blend (with the smallest weight).
+            if (!IntersectAABBAABBInclusive(box, bounds))
                 continue;
             const Vector3f overlap = BoxOverlapExtents(box, bounds);
             const float volume = overlap.x >= 0 && overlap.y >= 0 && overlap.z >= 0 ? 8.0f * overlap.x * overlap.y * overlap.z : 0.0f;
@@ -663,9 +648,9 @@ ProbeBlendData SelectReflectionProbes(const ReflectionProbesFrameData& frame, in
         const AABB& box1 = frame.boxes[size_t(candidates[1].index)];
         if (candidates[1].importance < candidates[0].importance)
             blend.weight = w0 / volume;
-        else if (BoxInside(box0, box1))
+        else if (IsAABBInsideAABB(box0, box1))
             blend.weight = w0 / volume;
-        else if (!BoxInside(box1, box0))
+        else if (!IsAABBInsideAABB(box1, box0))
             blend.weight = w0 / (w0 + w1);
         else
             blend.weight = 1.0f - w1 / volume;

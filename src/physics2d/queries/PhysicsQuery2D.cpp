@@ -9,6 +9,7 @@
 #include "box2d/b2_shape.h"
 #include "box2d/b2_world.h"
 #include "box2d/b2_world_callbacks.h"
+#include "core/math/Intersection.h"
 #include "core/memory/MemLabel.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/transform/Transform.h"
@@ -297,14 +298,13 @@ int PhysicsQuery2D::GetRayIntersection(const Vector3f& origin, const Vector3f& d
     });
 
     const float planeNormalZ = forward ? 1.0f : -1.0f;
+    const Ray ray(origin, unit);
     for (RaycastHit2D hit : found)
     {
+        // The collider's own plane, facing the way the ray travels.
         const float planeZ = WorldDepthOf(*hit.m_Collider);
-        const float denominator = unit.z * planeNormalZ;
-        if (std::fabs(denominator) <= kParallelEpsilon)
-            continue;
-        const float t = (planeZ - origin.z) * planeNormalZ / denominator;
-        if (t <= 0.0f)
+        float t = 0.0f;
+        if (!IntersectRayPlane(ray, Plane(Vector3f(0.0f, 0.0f, planeNormalZ), -planeNormalZ * planeZ), t))
             continue;
         const Vector2f p(origin.x + unit.x * t, origin.y + unit.y * t);
         if (!hit.m_Collider->OverlapPoint(p))

@@ -33,6 +33,23 @@ OperationQueue* GetWebOperationQueue()
     return queue;
 }
 
+void CustomSendAsynchronousRequest(URLRequest request, OperationQueue* queue, URLCompletionHandler completionHandler)
+{
+    if (queue == nullptr)
+    {
+        PlatformLog("CustomSendAsynchronousRequest: no queue to send on");
+        return;
+    }
+    queue->AddOperation([request = std::move(request), completionHandler = std::move(completionHandler)] {
+        HTTPResponse response;
+        std::string data;
+        int32_t error = 0;
+        const bool responded = URLConnection::SendSynchronousRequest(request, response, data, error);
+        if (completionHandler)
+            completionHandler(responded ? &response : nullptr, data, error);
+    });
+}
+
 namespace
 {
 struct WWWClasses
@@ -164,7 +181,7 @@ void TolvaWWWConnectionDelegate::Send(const void* body, uint32_t length, uint64_
     m_Connection->Start();
 }
 
-void TolvaWWWConnectionDelegate::Cancel()
+void TolvaWWWConnectionDelegate::Abort()
 {
     if (m_Connection)
         m_Connection->Cancel();
@@ -172,7 +189,7 @@ void TolvaWWWConnectionDelegate::Cancel()
 
 void TolvaWWWConnectionDelegate::Cleanup()
 {
-    Cancel();
+    Abort();
     m_Connection = nullptr;
     m_Request = URLRequest();
 }
@@ -302,7 +319,7 @@ void TolvaSetWWWRequestBody(TolvaWWWConnectionDelegate* connection, const void* 
 void TolvaCancelWWWConnection(TolvaWWWConnectionDelegate* connection)
 {
     if (connection != nullptr)
-        connection->Cancel();
+        connection->Abort();
 }
 
 void TolvaDestroyWWWConnection(TolvaWWWConnectionDelegate* connection)

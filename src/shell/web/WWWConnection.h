@@ -8,6 +8,7 @@
 // transport hears nothing more: both wait for a transport call already running on another
 // thread, and neither waits when called from inside one of its own connection's calls.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "apple/URLConnection.h"
@@ -25,6 +26,9 @@ public:
     // Whether the URL loading's delegate calls go on to the transport's redirect handling
     // (set once the connection is made).
     bool manuallyHandleRedirect = false;
+    // A flag a game's own delegate class may keep; the connection itself neither sets nor
+    // reads it (the transport stops a request through the cancel entry point).
+    bool shouldAbort = false;
 
     const std::string& GetURL() const { return m_URL; }
     const std::string& GetUser() const { return m_User; }
@@ -35,6 +39,9 @@ public:
     URLRequest& GetRequest() { return m_Request; }
     URLConnection* GetConnection() const { return m_Connection.Get(); }
     bool HasOutputStream() const { return bool(m_OutputStream); }
+    // The delegate keeps no copy of the body: every received chunk goes straight on to the
+    // transport, so this stays empty (a download is never held twice).
+    const std::string& GetData() const { return m_Data; }
 
     // A subclass may answer a challenge itself (true); the base answers none.
     virtual bool HandleAuthenticationChallenge(URLConnection&, const URLAuthenticationChallenge&, URLChallengeAnswer&) { return false; }
@@ -42,7 +49,8 @@ public:
     void SetRequest(URLRequest request) { m_Request = std::move(request); }
     // Sets the body and the time-out, makes the connection on the queue and starts it.
     void Send(const void* body, uint32_t length, uint64_t timeoutSeconds, OperationQueue* queue);
-    void Cancel();
+    // Cancels the connection (if one was made); the transport hears nothing more from it.
+    void Abort();
     // Cancels the connection and lets the connection and the request go.
     void Cleanup();
 
@@ -70,6 +78,7 @@ private:
     uint64_t m_DataReceived = 0;
     int32_t m_RetryCount = 0;
     Retained<BoundStreamPair> m_OutputStream;
+    const std::string m_Data;
 };
 
 // Answers every challenge the base answers the same way: the server's trust is the URL
@@ -130,6 +139,13 @@ void TolvaDestroyWWWConnection(TolvaWWWConnectionDelegate* connection);
 
 // The shared queue every connection delivers on; made on first use.
 OperationQueue* GetWebOperationQueue();
+
+// Sends the request as one operation on `queue`: the load runs synchronously on that
+// operation's thread, and `completionHandler` runs there when it has ended, with the last
+// response (null when none came), its body and the error code (0 when the load finished).
+// Redirects are followed and challenges go unanswered, as the URL loading does by itself.
+typedef std::function<void(const HTTPResponse* response, const std::string& data, int32_t error)> URLCompletionHandler;
+void CustomSendAsynchronousRequest(URLRequest request, OperationQueue* queue, URLCompletionHandler completionHandler);
 
 // Installs the four entry points above as the engine's connection provider (start-up).
 void InstallShellWWWConnections();

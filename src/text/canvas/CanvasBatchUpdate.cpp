@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math/Intersection.h"
 #include "gfx/mesh/SharedMeshData.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/recttransform/RectTransform.h"
@@ -50,12 +51,7 @@ void UpdateInstructionCanvasBounds(CanvasRenderInstruction& instruction)
     MinMaxAABB box;
     if (local.min.x <= local.max.x && local.min.y <= local.max.y && local.min.z <= local.max.z)
     {
-        for (int corner = 0; corner < 8; ++corner)
-        {
-            const Vector3f p((corner & 1) ? local.max.x : local.min.x, (corner & 2) ? local.max.y : local.min.y,
-                             (corner & 4) ? local.max.z : local.min.z);
-            box.Encapsulate(instruction.matrix.MultiplyPoint3(p));
-        }
+        TransformMinMaxAABB(local, instruction.matrix, box);
         instruction.flat = std::fabs(box.min.z) <= 0.001f && std::fabs(box.max.z) <= 0.001f;
     }
     else

@@ -120,6 +120,7 @@ public:
     {
         prepared.push_back(*static_cast<int*>(shadows));
         kept.push_back(keep);
+        pendingClearsAtPrepare = gDeferredTestDevice->CountCalls("RenderTargetHook");
         // Drawing a shadow map leaves the light's clip planes behind.
         int32_t plane = -1;
         if (FindBuiltinVectorParam("tolva_CameraWorldClipPlanes0", &plane))
@@ -156,6 +157,8 @@ public:
     std::vector<bool> kept;
     bool shadowKeywordOnAtPrepare = false;
     bool softKeywordOnAtPrepare = false;
+    // The device's pending-contents clears of the active targets when the map was prepared.
+    size_t pendingClearsAtPrepare = 0;
     Texture* shadowMap = nullptr;
     // Every light's shadows count as the camera's cached ones when set.
     bool cachedShadows = false;
@@ -1525,6 +1528,7 @@ TEST_F(DeferredLightTest, ShadowMapsDrawWithMonoMatricesInStereoAndDirectionalLi
         lighting.screenSpaceMap = c.collects ? screenMap : nullptr;
         lighting.screenSpaceCollected.clear();
         lighting.released.clear();
+        lighting.pendingClearsAtPrepare = 0;
         ShaderPropertySheet& sheet = GetDefaultPassContext().properties;
         sheet.SetVector(GetPropertyID("_ShadowOffsets0"), Vector4f(7.0f, 7.0f, 7.0f, 7.0f));
         const CameraMatrixState own = camera->GetMatrixState();
@@ -1545,6 +1549,10 @@ TEST_F(DeferredLightTest, ShadowMapsDrawWithMonoMatricesInStereoAndDirectionalLi
         EXPECT_TRUE(camera->GetWorldToCameraMatrix().CompareApproximately(own.worldToCamera, 0.0f)) << "the camera's own view is back";
         EXPECT_TRUE(camera->GetProjectionMatrix().CompareApproximately(own.projection, 0.0f)) << "and its projection";
         EXPECT_EQ(lighting.released, std::vector<int32_t>({5})) << "the light's shadows go back once it is drawn";
+        // The light pre-pass tells the device the active targets' contents are spent before a
+        // map is drawn; a cached map draws nothing.
+        EXPECT_EQ(Device().CountCalls("RenderTargetHook"), c.prePass && !c.cached ? 1u : 0u);
+        EXPECT_EQ(lighting.pendingClearsAtPrepare, c.prePass && !c.cached ? 1u : 0u);
         const int32_t index = sheet.FindProperty(GetPropertyID("_ShadowOffsets0"), kShaderPropVector);
         ASSERT_GE(index, 0);
         const Vector4f offsets = sheet.GetVector(index);
@@ -2217,6 +2225,24 @@ TEST_F(PrePassTest, WithoutLightsTheFinalPassReadsASixteenSquareFakeLightBuffer)
                 clear = call.arguments;
         const std::string colour = hdr ? "(0,0,0,0)" : "(1,1,1,1)";
         EXPECT_NE(clear.find(colour), std::string::npos) << clear;
+        // After its clear, the camera target's depth is marked as not to be kept.
+        const std::vector<GfxRecordedCall> calls = LightingCalls();
+        size_t lastClear = 0, pendingClears = 0, at = 0;
+        std::string cleared;
+        for (const GfxRecordedCall& call : calls)
+        {
+            ++at;
+            if (call.name == "Clear")
+                lastClear = at;
+            if (call.name == "RenderSurfaceHook")
+            {
+                ++pendingClears;
+                EXPECT_GT(at, lastClear);
+                cleared = call.arguments;
+            }
+        }
+        EXPECT_EQ(pendingClears, 1u);
+        EXPECT_EQ(cleared, GfxDeviceRecording::FormatPointer(Device().GetBackBufferDepthSurface()));
         const ShaderTextureSlot* slot = GetDefaultPassContext().properties.FindTextureSlot(GetPropertyID("_LightBuffer"));
         ASSERT_NE(slot, nullptr);
         EXPECT_EQ(slot->textureID, buffer->GetTextureID().m_ID);

@@ -688,6 +688,13 @@ TEST(GfxDeviceClientTest, BoundSurfacesTrackClearsDrawsAndUnbindingOnlyWhileFram
     client.BeforeDrawCall();
     client.RenderSurfaceHook(a);
     EXPECT_EQ(state(a), kSurfaceLoadNone);
+    // The render loops reach the two hooks by what they mean.
+    client.BeforeDrawCall();
+    client.ClearActiveSurfacesPendingFlag();
+    EXPECT_EQ(state(a), kSurfaceLoadNone);
+    client.BeforeDrawCall();
+    client.ClearSurfacePendingFlag(a);
+    EXPECT_EQ(state(a), kSurfaceLoadNone);
     client.BeforeDrawCall();
     client.DiscardContents(a);
     EXPECT_EQ(state(a), kSurfaceLoadNone);

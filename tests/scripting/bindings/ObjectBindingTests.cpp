@@ -17,6 +17,7 @@
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/tables/ModuleClassTables.h"
 #include "scripting/bindings/BindingTestSupport.h"
+#include "scripting/bindings/TagNames.h"
 
 using namespace BindingTests;
 using Ptr = ScriptingObjectPtr;
@@ -225,6 +226,50 @@ TEST_F(ObjectBindings, SetTagLooksTheNameUpBeforeCheckingThis)
     const Raised undefined = Catch([&] { getTag(wrapper); });
     EXPECT_EQ(undefined.className, "TolvaEngine.TolvaException");
     EXPECT_EQ(undefined.message, "GameObject has undefined tag!");
+}
+
+TEST_F(ObjectBindings, TagNamesRaiseOrLogTheSameChecks)
+{
+    struct Case
+    {
+        Ptr name;
+        int32_t value;
+        const char* error;
+    };
+    const Case cases[] = {
+        {NewString("Enemy"), kEnemyTag, ""},
+        {NewString("Untagged"), 0, ""},
+        {NewString("Nope"), -1, "Tag: Nope is not defined."},
+        {NewString(""), -1, "Tag: tag name is null or empty."},
+        {nullptr, -1, "Tag: tag name is null or empty."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        LogEntryCapture log;
+        int32_t raisedValue = -2;
+        const Raised raised = Catch([&] { raisedValue = GetTagValueFromName(c.name); });
+        EXPECT_TRUE(log.Entries().empty());
+        if (c.value != -1)
+        {
+            EXPECT_EQ(raised.className, "");
+            EXPECT_EQ(raisedValue, c.value);
+        }
+        else
+        {
+            EXPECT_EQ(raised.className, "TolvaEngine.TolvaException");
+            EXPECT_EQ(raised.message, c.error);
+            EXPECT_EQ(raisedValue, -2);
+        }
+
+        EXPECT_EQ(GetTagValueFromNameLogged(c.name, 77), c.value);
+        ASSERT_EQ(log.Entries().size(), c.value != -1 ? 0u : 1u);
+        if (c.value == -1)
+        {
+            EXPECT_EQ(log.Entries()[0].message, c.error);
+            EXPECT_EQ(log.Entries()[0].instanceID, 77);
+        }
+    }
 }
 
 TEST_F(ObjectBindings, FindByTag)

@@ -5,8 +5,10 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "apple/OperationQueue.h"
 #include "apple/PropertyList.h"
 #include "shell/web/WWWConnection.h"
 #include "support/LogCapture.h"
@@ -322,16 +324,115 @@ TEST(WWWConnection, ChunkedUploadThatFitsTheFirstWriteClosesTheStreamAtOnce)
 TEST(WWWConnection, NothingReachesTheTransportAfterCancelReturns)
 {
     LoopbackHTTPServer server(StallMidBody);
+    // The cancel entry point and the delegate's own abort stop the connection alike.
+    const std::pair<const char*, void (*)(TolvaWWWConnectionDelegate*)> ways[] = {
+        {"cancel entry point", [](TolvaWWWConnectionDelegate* c) { TolvaCancelWWWConnection(c); }},
+        {"abort", [](TolvaWWWConnectionDelegate* c) { c->Abort(); }},
+    };
+    for (const auto& [name, stop] : ways)
+    {
+        SCOPED_TRACE(name);
+        RecordingTransport transport;
+        TolvaWWWConnectionDelegate* connection = TolvaCreateWWWConnection(&transport, "GET", nullptr, server.URL("/big").c_str());
+        // Before the send there is no connection to stop: nothing happens.
+        stop(connection);
+        TolvaSetWWWRequestBody(connection, nullptr, 0, nullptr, kNoTimeout);
+        ASSERT_TRUE(transport.WaitFor("data"));
+        stop(connection);
+        EXPECT_TRUE(connection->GetConnection()->IsCancelled());
+        const size_t count = transport.Events().size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(transport.Events().size(), count);
+        EXPECT_FALSE(transport.Has("finished"));
+        TolvaDestroyWWWConnection(connection);
+    }
+}
+
+TEST(WWWConnection, AbortFlagAndDataAreTheGamesAndLeaveTheExchangeAlone)
+{
+    LoopbackHTTPServer server([](const LoopbackHTTPServer::Request&) { return LoopbackHTTPServer::Plain(200, "OK", "hello"); });
     RecordingTransport transport;
-    TolvaWWWConnectionDelegate* connection = TolvaCreateWWWConnection(&transport, "GET", nullptr, server.URL("/big").c_str());
+    TolvaWWWConnectionDelegate* connection = TolvaCreateWWWConnection(&transport, "GET", nullptr, server.URL("/").c_str());
+    EXPECT_FALSE(connection->shouldAbort);
+    EXPECT_TRUE(connection->GetData().empty());
+    // A set flag stops nothing: only the cancel entry point or abort does.
+    connection->shouldAbort = true;
     TolvaSetWWWRequestBody(connection, nullptr, 0, nullptr, kNoTimeout);
-    ASSERT_TRUE(transport.WaitFor("data"));
-    TolvaCancelWWWConnection(connection);
-    const size_t count = transport.Events().size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(transport.Events().size(), count);
-    EXPECT_FALSE(transport.Has("finished"));
+    ASSERT_TRUE(transport.WaitFor("finished"));
+    EXPECT_TRUE(connection->shouldAbort);
+    EXPECT_EQ(transport.Body(), "hello");
+    // The body went to the transport only; the delegate holds no second copy.
+    EXPECT_TRUE(connection->GetData().empty());
     TolvaDestroyWWWConnection(connection);
+}
+
+TEST(WWWConnection, AsynchronousSendCompletesOnTheGivenQueueWithResponseDataAndError)
+{
+    LoopbackHTTPServer server([](const LoopbackHTTPServer::Request& request) {
+        if (request.target == "/hello")
+            return LoopbackHTTPServer::Plain(200, "OK", "hello", {"X-Test: yes"});
+        if (request.target == "/moved")
+            return LoopbackHTTPServer::Plain(302, "Found", "elsewhere", {"Location: /hello"});
+        if (request.target == "/echo")
+            return LoopbackHTTPServer::Plain(201, "Created", request.method + " " + request.body);
+        return LoopbackHTTPServer::Plain(404, "Not Found", "none");
+    });
+    const std::string refused = "http://127.0.0.1:" + std::to_string(LoopbackHTTPServer::UnusedPort()) + "/";
+    struct Case
+    {
+        const char* name;
+        std::string url;
+        const char* method;
+        const char* body;
+        bool responded;
+        int32_t status;
+        const char* data;
+        int32_t error;
+    };
+    const Case cases[] = {
+        {"200 with a body", server.URL("/hello"), "GET", "", true, 200, "hello", 0},
+        {"a redirect is followed", server.URL("/moved"), "GET", "", true, 200, "hello", 0},
+        {"a method and body are sent", server.URL("/echo"), "POST", "abc", true, 201, "POST abc", 0},
+        {"an error status is a response, not an error", server.URL("/missing"), "GET", "", true, 404, "none", 0},
+        {"a refused connection is an error without a response", refused, "GET", "", false, 0, "", kURLErrorCannotConnectToHost},
+    };
+    // One worker: the completion runs inside the queue's own operation, so waiting for the
+    // queue waits for the completion too.
+    static OperationQueue* queue = OperationQueue::Create("test.CustomSendQueue", 1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        URLRequest request;
+        request.url = c.url;
+        request.httpMethod = c.method;
+        request.body = c.body;
+        std::mutex mutex;
+        bool called = false, responded = false;
+        int32_t status = -1, error = -1;
+        std::string data, header;
+        std::thread::id thread;
+        CustomSendAsynchronousRequest(request, queue, [&](const HTTPResponse* response, const std::string& received, int32_t code) {
+            std::lock_guard<std::mutex> lock(mutex);
+            called = true;
+            responded = response != nullptr;
+            status = response != nullptr ? response->statusCode : 0;
+            const std::string* test = response != nullptr ? response->FindHeader("X-Test") : nullptr;
+            header = test != nullptr ? *test : "";
+            data = received;
+            error = code;
+            thread = std::this_thread::get_id();
+        });
+        queue->WaitUntilAllOperationsAreFinished();
+        std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_TRUE(called);
+        EXPECT_NE(thread, std::this_thread::get_id());
+        EXPECT_EQ(responded, c.responded);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(data, c.data);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(header, c.status == 200 ? "yes" : "");
+    }
+    EXPECT_EQ(queue->GetWorkerCount(), 1);
 }
 
 TEST(WWWConnection, DestroyWaitsForARunningCallAndMayComeFromInsideOne)

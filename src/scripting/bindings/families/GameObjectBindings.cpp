@@ -10,6 +10,7 @@
 #include "objects/transform/Transform.h"
 #include "scripting/bindings/BindingChecks.h"
 #include "scripting/bindings/BindingRegistrar.h"
+#include "scripting/bindings/TagNames.h"
 #include "scripting/manager/MonoManager.h"
 #include "scripting/queries/ComponentQuery.h"
 #include "scripting/runtime/ScriptingWrappers.h"
@@ -18,30 +19,6 @@
 
 namespace
 {
-// The tag value of a tag name, or -1 after logging why there is none. The log entry points
-// at the game object the tag was meant for (instance ID 0 without one).
-int32_t GetTagValueFromNameLogged(const std::string& name, int32_t contextInstanceID)
-{
-    if (name.empty())
-    {
-        LogMessage("Tag: tag name is null or empty.", 0, "", __LINE__, kLogError, contextInstanceID);
-        return -1;
-    }
-    const TagManager* tags = GetTagManager();
-    const int32_t tag = tags != nullptr ? tags->StringToTag(name) : -1;
-    if (tag == -1)
-    {
-        const std::string text = "Tag: " + name + " is not defined.";
-        LogMessage(text.c_str(), 0, "", __LINE__, kLogError, contextInstanceID);
-    }
-    return tag;
-}
-
-int32_t GetTagValueFromNameLogged(ScriptingObjectPtr name, int32_t contextInstanceID)
-{
-    return GetTagValueFromNameLogged(ScriptingStringToUtf8(name).to_std(), contextInstanceID);
-}
-
 ScriptingObjectPtr TransformWrapper(GameObject& go) { return GetScriptingWrapper(go.QueryTransform()); }
 
 void Binding_GameObject_Internal_CreateGameObject(ScriptingObjectPtr managed, ScriptingObjectPtr name)
