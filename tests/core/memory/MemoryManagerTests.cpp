@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
@@ -587,5 +593,89 @@ TEST(GlobalNewDeathTest, FailedThrowingNewReportsAndAborts)
             exit(0);
         },
         testing::KilledBySignal(SIGABRT), "Could not allocate memory: System out of memory!\nTrying to allocate: 1125899906842624B with 16 alignment. MemoryLabel: NewDelete\nAllocation happend at: Line:0 in Overloaded New\\[\\]");
+}
+#endif
+
+// The leak checker at a program's exit scans every live thread, with the dynamic TLS blocks
+// the loader gave it. A block that starts 16 bytes past a page is the case the checker's
+// runtime misreads (core/memory/LeakCheckerOptions.h); the child makes one on purpose and
+// keeps its thread alive into the check, which must end the child cleanly.
+#if defined(__SANITIZE_ADDRESS__)
+namespace
+{
+// Where in its page the small block before one that starts 16 bytes past a page starts: a
+// thread's fresh cache of the sanitizer heap's smallest class hands blocks out 32 bytes
+// apart, upwards or downwards.
+constexpr uintptr_t kBeforeAPageStartUpwards = 4096 - 16;
+constexpr uintptr_t kBeforeAPageStartDownwards = 48;
+
+// On a new thread, pads the heap until the next small block starts 16 bytes past a page,
+// then lets libelf's 4-byte TLS variable take that block (its first use on the thread;
+// libelf is there wherever Mesa's drivers are, and its elf_errno reads the variable);
+// true when it did. A thread that made one stays alive, parked, until the process ends.
+bool MakeBlockJustPastAPage(void* libelf, uintptr_t before)
+{
+    int (*elfErrno)() = reinterpret_cast<int (*)()>(dlsym(libelf, "elf_errno"));
+    if (elfErrno == nullptr)
+        return false;
+    // The parked thread keeps its end of the promise.
+    auto landed = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = landed->get_future();
+    std::thread thread([=] {
+        std::vector<void*> padding;
+        padding.reserve(4096);
+        for (int i = 0; i < 4096; ++i)
+        {
+            padding.push_back(malloc(4));
+            if ((reinterpret_cast<uintptr_t>(padding.back()) & 4095) == before)
+                break;
+        }
+        elfErrno();
+        void* block = nullptr;
+        const bool made = dlinfo(libelf, RTLD_DI_TLS_DATA, &block) == 0 && (reinterpret_cast<uintptr_t>(block) & 4095) == 16;
+        for (void* p : padding)
+            free(p);
+        landed->set_value(made);
+        if (made)
+            for (;;)
+                pause();
+    });
+    const bool made = result.get();
+    if (made)
+        thread.detach();
+    else
+        thread.join();
+    return made;
+}
+} // namespace
+
+TEST(LeakCheckDeathTest, ExitEndsCleanWithADynamicTlsBlockJustPastAPage)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // No static TLS to spare for libraries opened later: libelf's variable goes to a block
+    // the loader takes from the heap, per thread.
+    const char* old = getenv("GLIBC_TUNABLES");
+    const std::string oldTunables = old != nullptr ? old : "";
+    setenv("GLIBC_TUNABLES", "glibc.rtld.optional_static_tls=0", 1);
+    EXPECT_EXIT(
+        {
+            void* libelf = dlopen("libelf.so.1", RTLD_NOW | RTLD_LOCAL);
+            if (libelf == nullptr)
+            {
+                fprintf(stderr, "libelf.so.1 does not open: %s\n", dlerror());
+                _exit(3);
+            }
+            bool made = false;
+            for (int attempt = 0; attempt < 8 && !made; ++attempt)
+                made = MakeBlockJustPastAPage(libelf, attempt % 2 == 0 ? kBeforeAPageStartUpwards : kBeforeAPageStartDownwards);
+            fprintf(stderr, made ? "a TLS block starts 16 bytes past a page\n" : "no TLS block started 16 bytes past a page\n");
+            // A normal exit: the leak check runs.
+            exit(0);
+        },
+        testing::ExitedWithCode(0), "a TLS block starts 16 bytes past a page");
+    if (old != nullptr)
+        setenv("GLIBC_TUNABLES", oldTunables.c_str(), 1);
+    else
+        unsetenv("GLIBC_TUNABLES");
 }
 #endif

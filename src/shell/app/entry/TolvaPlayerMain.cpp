@@ -32,6 +32,7 @@
 #include "audio/manager/AudioManager.h"
 #include "core/config/CommandLine.h"
 #include "core/logging/Log.h"
+#include "core/memory/LeakCheckerOptions.h"
 #include "files/modules/ModuleCallbacks.h"
 #include "files/persistent/PersistentManager.h"
 #include "files/scenes/LoadSceneOperation.h"
@@ -207,6 +208,12 @@ ApplicationDelegate* MakeController()
 extern "C" const char* __tsan_default_suppressions()
 {
     return "called_from_lib:swrast_dri.so\nrace:swrast_dri.so\n";
+}
+
+// The leak checker of an address-checked build (LeakCheckerOptions.h says why).
+extern "C" const char* __lsan_default_options()
+{
+    return kLeakCheckerOptions;
 }
 
 int main(int argc, char** argv)
