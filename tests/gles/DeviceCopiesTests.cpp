@@ -49,6 +49,21 @@ protected:
     std::vector<RenderSurfaceBase*> surfaces;
 };
 
+// The shell's 64x32 back buffer: colour renderbuffer 41, depth renderbuffer 42.
+struct BackBufferSurfaces
+{
+    BackBufferSurfaces()
+    {
+        color.colorSurface = 1;
+        color.width = depth.width = 64;
+        color.height = depth.height = 32;
+        color.renderbuffer = 41;
+        depth.renderbuffer = 42;
+        depth.format = 89;
+    }
+    RenderSurfaceGLES color, depth;
+};
+
 TEST_F(DeviceCopiesTest, TheActiveSetupAgainChangesNothingUnlessForced)
 {
     RenderSurfaceBase* color = Color(10, 16);
@@ -76,13 +91,9 @@ TEST_F(DeviceCopiesTest, TheActiveSetupAgainChangesNothingUnlessForced)
 
 TEST_F(DeviceCopiesTest, TheShellsBackBufferSurfacesGetAFramebuffer)
 {
-    RenderSurfaceGLES color, depth;
-    color.colorSurface = 1;
-    color.width = depth.width = 64;
-    color.height = depth.height = 32;
-    color.renderbuffer = 41;
-    depth.renderbuffer = 42;
-    depth.format = 89;
+    BackBufferSurfaces backBuffer;
+    RenderSurfaceGLES& color = backBuffer.color;
+    RenderSurfaceGLES& depth = backBuffer.depth;
     const FramebufferHandleGLES before = device->CurrentFramebuffers().GetBackBufferFramebuffer();
     driver->Clear();
     device->SetBackBufferColorDepthSurface(&color, &depth);
@@ -104,13 +115,9 @@ TEST_F(DeviceCopiesTest, TheShellsBackBufferSurfacesGetAFramebuffer)
 
 TEST_F(DeviceCopiesTest, DiscardingTheBackBufferDepthDropsTheBoundDepthAndStencilInOneCall)
 {
-    RenderSurfaceGLES color, depth;
-    color.colorSurface = 1;
-    color.width = depth.width = 64;
-    color.height = depth.height = 32;
-    color.renderbuffer = 41;
-    depth.renderbuffer = 42;
-    depth.format = 89;
+    BackBufferSurfaces backBuffer;
+    RenderSurfaceGLES& color = backBuffer.color;
+    RenderSurfaceGLES& depth = backBuffer.depth;
     device->SetBackBufferColorDepthSurface(&color, &depth);
     const std::string depthAndStencil = "glInvalidateFramebuffer(36160,2,\"" + std::to_string(GL_DEPTH_ATTACHMENT) + "," +
                                         std::to_string(GL_STENCIL_ATTACHMENT) + "\")";
