@@ -97,7 +97,7 @@ endfunction()
 #   build with TOLVA_PCH=OFF compiles.
 # - Test executables compile in jumbo batches too (TOLVA_JUMBO, above), in plain order.
 set(TOLVA_TEST_FLAGS "-Og -g1" CACHE STRING "Compile flags of test code (after the build type's)")
-option(TOLVA_PCH "Precompiled header for the test executables" ON)
+option(TOLVA_PCH "Precompiled headers for the test executables and the benchmarks" ON)
 set(TOLVA_TEST_PCH_HEADERS
     <gtest/gtest.h>
     <algorithm> <atomic> <cstdint> <cstdio> <cstring> <functional> <map> <memory> <mutex> <set>
@@ -291,4 +291,90 @@ function(tolva_add_bench name source)
   # A profile needs the functions and lines of a benchmark, not its locals: line tables only,
   # which makes the hundred benchmark programs a fifth cheaper to compile.
   target_compile_options(${name} PRIVATE -g1)
+  if(TOLVA_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_property(GLOBAL APPEND PROPERTY TOLVA_BENCH_TARGETS ${name})
+    set_property(TARGET ${name} PROPERTY TOLVA_BENCH_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+    get_property(_scheduled GLOBAL PROPERTY TOLVA_BENCH_PCH_SCHEDULED)
+    if(NOT _scheduled)
+      set_property(GLOBAL PROPERTY TOLVA_BENCH_PCH_SCHEDULED ON)
+      # At the end of the folder, when every benchmark has all its libraries.
+      cmake_language(DEFER DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} CALL _tolva_bench_precompiled_headers)
+    endif()
+  endif()
+endfunction()
+
+# The precompiled headers of the benchmarks (with TOLVA_PCH and g++): Google Benchmark and the
+# standard headers they use most, about half of a benchmark source's compile time. As for the
+# tests, only outside headers go in, so no source changes meaning. A precompiled header also
+# carries the optimisation settings it was made with into the functions of its headers, so a
+# benchmark may use only one made with exactly its own compile options (its own and those its
+# libraries pass on, such as cilnat's -fwrapv): one is built per set of options, a few in all.
+# Only a benchmark's own source takes it: the benchmark header adds a start-up initialiser to
+# every file that includes it, which the other sources of a program (a baseline's target in a
+# file of its own, test helpers) do not. A benchmark source with options of its own
+# (COMPILE_OPTIONS), or one that defines a macro before its includes, sets
+# SKIP_PRECOMPILE_HEADERS.
+set(TOLVA_BENCH_PCH_HEADERS
+    <benchmark/benchmark.h>
+    <algorithm> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <memory> <string> <vector>)
+
+# The compile options <target> has: its own and those of the libraries it links, directly or
+# through other libraries (a library linked only privately passes none on).
+function(_tolva_compile_options_with_usage target out)
+  get_target_property(_options ${target} COMPILE_OPTIONS)
+  if(NOT _options)
+    set(_options)
+  endif()
+  get_target_property(_queue ${target} LINK_LIBRARIES)
+  if(NOT _queue)
+    set(_queue)
+  endif()
+  set(_seen)
+  while(_queue)
+    list(POP_FRONT _queue _lib)
+    if(NOT TARGET ${_lib} OR _lib IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen ${_lib})
+    get_target_property(_lib_options ${_lib} INTERFACE_COMPILE_OPTIONS)
+    if(_lib_options)
+      list(APPEND _options ${_lib_options})
+    endif()
+    get_target_property(_next ${_lib} INTERFACE_LINK_LIBRARIES)
+    if(_next)
+      list(APPEND _queue ${_next})
+    endif()
+  endwhile()
+  list(REMOVE_DUPLICATES _options)
+  set(${out} ${_options} PARENT_SCOPE)
+endfunction()
+
+function(_tolva_bench_precompiled_headers)
+  get_property(_benches GLOBAL PROPERTY TOLVA_BENCH_TARGETS)
+  set(_keys)
+  foreach(_bench IN LISTS _benches)
+    _tolva_compile_options_with_usage(${_bench} _options)
+    string(JOIN " " _key ${_options})
+    list(FIND _keys "${_key}" _index)
+    if(_index EQUAL -1)
+      list(LENGTH _keys _index)
+      list(APPEND _keys "${_key}")
+      set(_pch tolva_bench_pch_${_index})
+      file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${_pch}.cpp CONTENT
+           "// Builds a precompiled header the benchmarks share.\nint main() { return 0; }\n")
+      add_executable(${_pch} ${CMAKE_CURRENT_BINARY_DIR}/${_pch}.cpp)
+      target_link_libraries(${_pch} PRIVATE benchmark::benchmark)
+      target_compile_options(${_pch} PRIVATE ${_options})
+      target_precompile_headers(${_pch} PRIVATE ${TOLVA_BENCH_PCH_HEADERS})
+    endif()
+    target_precompile_headers(${_bench} REUSE_FROM tolva_bench_pch_${_index})
+    get_target_property(_main ${_bench} TOLVA_BENCH_SOURCE)
+    get_target_property(_sources ${_bench} SOURCES)
+    foreach(_source IN LISTS _sources)
+      get_filename_component(_path ${_source} ABSOLUTE)
+      if(NOT _path STREQUAL _main)
+        set_source_files_properties(${_source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
+  endforeach()
 endfunction()

@@ -78,7 +78,7 @@ public:                                                                         
     using CilInterfaces = ::cilnat::TypeList<__VA_ARGS__>;                                \
     explicit Type(::cilnat::PrototypeTag cilTag) : BaseType(cilTag) {}                   \
     static ::cilnat::ClassInfo* StaticClass() { return ::cilnat::ClassSlot<Type>(); }     \
-    static ::cilnat::detail::MemberIndex<0> CilMemberCount(::cilnat::detail::MemberRank<0>); \
+    CIL_MEMBER_NUMBERING();                                                               \
     friend struct ::cilnat::Registrar;                                                    \
                                                                                           \
 private:
@@ -92,7 +92,7 @@ public:                                                                         
     static constexpr ::cilnat::DeclaredName<Type> CilName{#Type};                         \
     using CilInterfaces = ::cilnat::TypeList<__VA_ARGS__>;                                \
     static ::cilnat::ClassInfo* StaticClass() { return ::cilnat::ClassSlot<Type>(); }     \
-    static ::cilnat::detail::MemberIndex<0> CilMemberCount(::cilnat::detail::MemberRank<0>); \
+    CIL_MEMBER_NUMBERING();                                                               \
     friend struct ::cilnat::Registrar;                                                    \
                                                                                           \
 private:
@@ -102,7 +102,7 @@ private:
 #define CIL_VALUE_TYPE(Type)                                                              \
     using CilSelf = Type;                                                                 \
     static constexpr ::cilnat::DeclaredName<Type> CilName{#Type};                         \
-    static ::cilnat::detail::MemberIndex<0> CilMemberCount(::cilnat::detail::MemberRank<0>); \
+    CIL_MEMBER_NUMBERING();                                                               \
     friend struct ::cilnat::Registrar;
 
 // Checks a field offset the engine reads in place. The classes are polymorphic, so

@@ -37,8 +37,14 @@ struct TypeList
 
 namespace detail
 {
-// The member slots of a class are numbered in declaration order by overload resolution on
-// CilMemberCount: each slot declares the overload that the next one finds as the best match.
+// The member slots of a class are numbered in declaration order by the preprocessor's counter
+// less its value at the top of the class (CIL_MEMBER_NUMBERING); a class defined inside it
+// takes numbers too, which the registration skips. So a member macro never goes in another
+// macro's argument, which expands first. Each slot also declares the CilMemberCount overload
+// that overload resolution finds as the best match, the number of slots the registration
+// reads. That resolution is costly for the compiler (every earlier slot is a candidate,
+// through a deep base chain): it runs only where a class registers, not in every file that
+// includes the class.
 template<int N>
 struct MemberRank : MemberRank<N - 1>
 {
@@ -80,10 +86,18 @@ inline constexpr uint32_t kAccess_public = 0x6;
 #define CIL_ACCESS_SPECIFIER(access) CIL_CAT(CIL_CPP_ACCESS_, access):
 #define CIL_ACCESS_FLAGS(access) ::cilnat::detail::CIL_CAT(kAccess_, access)
 
+// The start of the member numbering, at the top of every managed class, interface and value
+// type (CIL_CLASS and the like).
+#define CIL_MEMBER_NUMBERING()                                                                  \
+    static constexpr int CilFirstSlot = __COUNTER__;                                            \
+    static ::cilnat::detail::MemberIndex<0> CilMemberCount(::cilnat::detail::MemberRank<0>)
+
 // One member slot: its registration runs when the class registers, in declaration order;
 // its name lets the registration see at compile time which members were declared.
-#define CIL_MEMBER_SLOT_(id, name, ...)                                                                      \
-    static constexpr int id = decltype(CilMemberCount(::cilnat::detail::MemberRank<::cilnat::detail::kMaxMembers>{}))::value; \
+#define CIL_MEMBER_SLOT_(id, counter, name, ...)                                                             \
+    static constexpr int id = counter - CilFirstSlot - 1;                                                  \
+    static_assert(id >= 0, "a member macro expanded before its class's top: it was passed in a macro argument"); \
+    static_assert(id < ::cilnat::detail::kMaxMembers, "too many members declared with macros in one class"); \
     static ::cilnat::detail::MemberIndex<id + 1> CilMemberCount(::cilnat::detail::MemberRank<id + 1>);     \
     static constexpr const char* CilMemberName(::cilnat::detail::MemberIndex<id>) { return name; }          \
     template<class CilBuilder>                                                                             \
@@ -91,7 +105,9 @@ inline constexpr uint32_t kAccess_public = 0x6;
     {                                                                                                      \
         __VA_ARGS__;                                                                                       \
     }
-#define CIL_MEMBER_SLOT(name, ...) CIL_MEMBER_SLOT_(CIL_CAT(cilMemberSlot_, __COUNTER__), name, __VA_ARGS__)
+#define CIL_MEMBER_SLOT(name, ...) CIL_MEMBER_SLOT_COUNTED_(__COUNTER__, name, __VA_ARGS__)
+#define CIL_MEMBER_SLOT_COUNTED_(counter, name, ...) \
+    CIL_MEMBER_SLOT_(CIL_CAT(cilMemberSlot_, counter), counter, name, __VA_ARGS__)
 
 #define CIL_FIELD(access, Type, name, ...)                                                                    \
     CIL_ACCESS_SPECIFIER(access)                                                                              \

@@ -377,13 +377,30 @@ private:
     template<class T, class B, int... I>
     static void EachMember(B& builder, std::integer_sequence<int, I...>)
     {
-        (T::CilRegisterMember(detail::MemberIndex<I>{}, builder), ...);
+        (RegisterMember<T, I>(builder), ...);
+    }
+
+    // Slot numbers a nested class used have no member (Members.h).
+    template<class T, int I, class B>
+    static void RegisterMember(B& builder)
+    {
+        if constexpr (requires { T::CilRegisterMember(detail::MemberIndex<I>{}, builder); })
+            T::CilRegisterMember(detail::MemberIndex<I>{}, builder);
     }
 
     template<class T, int... I>
     static constexpr bool MemberNamed([[maybe_unused]] std::string_view name, std::integer_sequence<int, I...>)
     {
-        return ((std::string_view(T::CilMemberName(detail::MemberIndex<I>{})) == name) || ...);
+        return (SlotNamed<T, I>(name) || ...);
+    }
+
+    template<class T, int I>
+    static constexpr bool SlotNamed(std::string_view name)
+    {
+        if constexpr (requires { T::CilMemberName(detail::MemberIndex<I>{}); })
+            return std::string_view(T::CilMemberName(detail::MemberIndex<I>{})) == name;
+        else
+            return false;
     }
 
     template<class T, class Current>

@@ -321,7 +321,7 @@ public:                                                                         
     explicit Type(::cilnat::PrototypeTag cilTag) : ::cilnat::TypedDelegate<Type, __VA_ARGS__>(cilTag) {} \
     static ::cilnat::ClassInfo* StaticClass() { return ::cilnat::ClassSlot<Type>(); }         \
     static ::cilnat::ClassInfo* ClosedClass() { return ::cilnat::ClassSlot<Type>(); }         \
-    static ::cilnat::detail::MemberIndex<0> CilMemberCount(::cilnat::detail::MemberRank<0>);  \
+    CIL_MEMBER_NUMBERING();                                                                   \
     friend struct ::cilnat::Registrar;
 
 namespace System

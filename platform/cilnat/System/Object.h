@@ -42,7 +42,7 @@ public:
     using CilSelf = Object;
     using CilBase = void;
     using CilInterfaces = cilnat::TypeList<>;
-    static cilnat::detail::MemberIndex<0> CilMemberCount(cilnat::detail::MemberRank<0>);
+    CIL_MEMBER_NUMBERING();
     friend struct cilnat::Registrar;
 
     Object() {}
@@ -77,7 +77,7 @@ class ValueType : public Object
 public:
     using CilSelf = ValueType;
     using CilBase = Object;
-    static cilnat::detail::MemberIndex<0> CilMemberCount(cilnat::detail::MemberRank<0>);
+    CIL_MEMBER_NUMBERING();
     friend struct cilnat::Registrar;
     ValueType() {}
     explicit ValueType(cilnat::PrototypeTag t) : Object(t) {}
@@ -88,7 +88,7 @@ class Enum : public ValueType
 public:
     using CilSelf = Enum;
     using CilBase = ValueType;
-    static cilnat::detail::MemberIndex<0> CilMemberCount(cilnat::detail::MemberRank<0>);
+    CIL_MEMBER_NUMBERING();
     friend struct cilnat::Registrar;
     Enum() {}
     explicit Enum(cilnat::PrototypeTag t) : ValueType(t) {}

@@ -39,8 +39,11 @@ protected:
     explicit SaveKitTypeSerializer(Ref<System::Type> handled);
 };
 
-// A serializer class of the kit: its constructor, Write and Read, and the further members given.
-#define SAVEKIT_SERIALIZER_CLASS(Name, ...)                                                                      \
+// A serializer class of the kit: its constructor, Write and Read, and the further members of
+// SAVEKIT_SERIALIZER_MEMBERS_<Extra>. The name is pasted rather than the members passed, so
+// that they expand in place, after the ones above: a member macro in a macro argument would
+// expand first, and take its slot number before the class's own (cilnat/Members.h).
+#define SAVEKIT_SERIALIZER_CLASS(Name, Extra)                                                                    \
     class Name : public SaveKitTypeSerializer                                                                    \
     {                                                                                                            \
         CIL_CLASS(Name, SaveKitTypeSerializer)                                                                   \
@@ -48,12 +51,14 @@ protected:
         Name();                                                                                                  \
         CIL_OVERRIDE_METHOD(public, void, Write, (Ref<System::Object> value, Ref<SaveKitWriter> writer));       \
         CIL_OVERRIDE_METHOD(public, Ref<System::Object>, Read, (Ref<SaveKitReader> reader));                    \
-        __VA_ARGS__                                                                                              \
+        SAVEKIT_SERIALIZER_MEMBERS_##Extra                                                                       \
     };
-#define SAVEKIT_VALUE_SERIALIZER(Name) SAVEKIT_SERIALIZER_CLASS(Name)
+#define SAVEKIT_SERIALIZER_MEMBERS_
+#define SAVEKIT_SERIALIZER_MEMBERS_ReadInto \
+    CIL_OVERRIDE_METHOD(public, void, ReadInto, (Ref<SaveKitReader> reader, Ref<System::Object> target));
+#define SAVEKIT_VALUE_SERIALIZER(Name) SAVEKIT_SERIALIZER_CLASS(Name, )
 // One that also reads into an object the caller has.
-#define SAVEKIT_READ_INTO_SERIALIZER(Name) \
-    SAVEKIT_SERIALIZER_CLASS(Name, CIL_OVERRIDE_METHOD(public, void, ReadInto, (Ref<SaveKitReader> reader, Ref<System::Object> target));)
+#define SAVEKIT_READ_INTO_SERIALIZER(Name) SAVEKIT_SERIALIZER_CLASS(Name, ReadInto)
 
 // The numbered reading loop of a body that starts with its property count: steps past the
 // last known one end the body (the reader finds the next record by its length).

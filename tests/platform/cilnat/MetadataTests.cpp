@@ -351,6 +351,28 @@ TEST(CilnatMetadata, MethodsInDeclarationOrderWithSignatures)
     EXPECT_EQ(RuntimeApiObjectGetVirtualMethod(cilnat::NewObject<Shape>().Get(), speak), speak);
 }
 
+TEST(CilnatMetadata, MembersAroundANestedClassKeepTheirOrderAndTheNestedOnesStayItsOwn)
+{
+    const auto names = [](const auto& records) {
+        std::vector<std::string> list;
+        for (const auto* record : records)
+            list.push_back(record->name);
+        return list;
+    };
+    const cilnat::ClassInfo* crate = Crate::StaticClass();
+    EXPECT_EQ(names(crate->fields), (std::vector<std::string>{"width", "lid", "weight"}));
+    EXPECT_EQ(names(crate->methods), (std::vector<std::string>{".ctor", "GetWidth", "SetWidth"}));
+    const cilnat::ClassInfo* lid = Crate::Lid::StaticClass();
+    EXPECT_EQ(names(lid->fields), (std::vector<std::string>{"open"}));
+    EXPECT_EQ(names(lid->methods), (std::vector<std::string>{".ctor", "Open"}));
+
+    // The registered offsets are the C++ members'.
+    Ref<Crate> made = cilnat::NewObject<Crate>();
+    made->weight = 2.5f;
+    const cilnat::FieldInfo* weight = crate->fields[2];
+    EXPECT_EQ(*reinterpret_cast<const float*>(reinterpret_cast<const char*>(made.Get()) + weight->offset), 2.5f);
+}
+
 TEST(CilnatMetadata, TypeObjectsAndArrayClasses)
 {
     RuntimeClass* shape = Shape::StaticClass();

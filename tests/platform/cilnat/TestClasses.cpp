@@ -244,6 +244,8 @@ void RegisterTestImage()
     image.Class<SlowStatics>("TestNs", "SlowStatics");
     image.Class<SlowBroken>("TestNs", "SlowBroken");
     image.Class<DisposalCounter>();
+    image.Class<Crate>("TestNs", "Crate");
+    image.Class<Crate::Lid>("TestNs", "Lid", kTypeAttrNestedPublic).NestedIn<Crate>();
     image.Enum<Shade>();
     ModelTests::RegisterModelTestClasses();
 }

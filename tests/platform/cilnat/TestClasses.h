@@ -200,6 +200,29 @@ public:
     CIL_FIELD(public, bool, raiseOnDispose);
 };
 
+// Members on both sides of a class defined inside it, whose own members come between theirs.
+class Crate : public System::Object
+{
+    CIL_CLASS(Crate, System::Object)
+public:
+    Crate() {}
+    CIL_FIELD(public, int32_t, width);
+    CIL_METHOD(public, int32_t, GetWidth, ()) { return width; }
+
+    class Lid : public System::Object
+    {
+        CIL_CLASS(Lid, System::Object)
+    public:
+        Lid() {}
+        CIL_FIELD(public, bool, open);
+        CIL_METHOD(public, void, Open, ()) { open = true; }
+    };
+
+    CIL_FIELD(public, Ref<Lid>, lid);
+    CIL_METHOD(public, void, SetWidth, (int32_t w)) { width = w; }
+    CIL_FIELD(public, float, weight);
+};
+
 enum class Shade : int32_t
 {
     Light = 0,
